@@ -1,0 +1,142 @@
+#include "check.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace fdswave {
+
+std::string file_label;
+
+namespace {
+
+struct ErrorRow {
+    unsigned key;
+    const char* message;
+};
+
+// Searched from the top; the TABLE_END row answers every kind without a row.
+constexpr ErrorRow error_table[] = {
+    {CHECK_ARGC, "*** Usage: %s wave_file\n\n"},
+    {CHECK_OPENED, "*** Can't open file: %s\n\n"},
+    {CHECK_EQUAL, "*** Invalid file: %s\n\n"},
+    {CHECK_TEXT, "*** Invalid file: %s\n\n"},
+    {CHECK_SEEK, "*** Unexpected EOF: %s\n\n"},
+    {CHECK_ALLOC, "*** Can't allocate memory\n\n"},
+    {TABLE_END, "*** Internal Error!\n\n"},
+};
+
+const char* find_message(unsigned kind) {
+    const ErrorRow* row = error_table;
+    while (row->key != kind && row->key != TABLE_END) {
+        ++row;
+    }
+    return row->message;
+}
+
+const char* as_text(std::uintptr_t address) {
+    // Callers pass the addresses of NUL-terminated texts for these kinds.
+    return reinterpret_cast<const char*>(address); // NOLINT(performance-no-int-to-ptr)
+}
+
+void append_number(std::string& out, std::uint32_t number, std::size_t min_digits) {
+    char digits[10];
+    std::size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    for (std::size_t pad = n; pad < min_digits; ++pad) {
+        out += '0';
+    }
+    while (n > 0) {
+        out += digits[--n];
+    }
+}
+
+} // namespace
+
+std::string_view base_name(std::string_view path) {
+    const auto last = path.find_last_of("\\/");
+    return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+bool check_passes(unsigned kind, std::uintptr_t value, std::uintptr_t expected) {
+    switch (kind) {
+    case CHECK_ARGC:
+        return value >= 2;
+    case CHECK_OPENED:
+    case CHECK_ALLOC:
+        return value != 0;
+    case CHECK_EQUAL:
+        return value == expected;
+    case CHECK_TEXT:
+        return std::strcmp(as_text(value), as_text(expected)) == 0;
+    case CHECK_SEEK:
+        return value == 0;
+    default:
+        return false;
+    }
+}
+
+std::string failure_report(unsigned kind, std::uintptr_t expected, unsigned line_no) {
+    std::string report;
+    if (trace_line_no == 1) {
+        const std::uint32_t number = line_no;
+        report = format_text("LINE_NO: %u\n", {}, &number, 1);
+    }
+    std::string_view argument = file_label;
+    if (kind == CHECK_ARGC) {
+        argument = base_name(expected != 0 ? as_text(expected) : DEFAULT_PROGRAM_NAME);
+    } else if (kind > CHECK_ALLOC) {
+        argument = {};
+    }
+    report += format_text(find_message(kind), argument);
+    return report;
+}
+
+void check(unsigned kind, std::uintptr_t value, std::uintptr_t expected, unsigned line_no) {
+    if (kind <= CHECK_ALLOC && check_passes(kind, value, expected)) {
+        return;
+    }
+    print_text(failure_report(kind, expected, line_no));
+    // exit() flushes standard output, so the report arrives whole in a file or pipe.
+    std::exit(1);
+}
+
+std::string format_text(std::string_view tmpl, std::string_view text, const std::uint32_t* numbers,
+                        std::size_t count) {
+    std::string out;
+    out.reserve(tmpl.size() + text.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < tmpl.size(); ++i) {
+        const char c = tmpl[i];
+        if (c != '%') {
+            out += c;
+            continue;
+        }
+        const std::string_view rest = tmpl.substr(i + 1);
+        if (rest.substr(0, 1) == "s") {
+            out += text;
+            i += 1;
+        } else if (rest.substr(0, 1) == "u" || rest.substr(0, 3) == "02u") {
+            const bool padded = rest[0] == '0';
+            if (next < count) {
+                append_number(out, numbers[next++], padded ? 2 : 1);
+            }
+            i += padded ? 3 : 1;
+        } else if (rest.substr(0, 1) == "%") {
+            out += '%';
+            i += 1;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void print_text(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+} // namespace fdswave

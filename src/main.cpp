@@ -1,0 +1,66 @@
+// fdswave: converts one cycle of a 16-bit mono PCM WAV file into a 64-entry,
+// 6-bit wavetable for the Famicom Disk System's wave channel.
+#include "check.hpp"
+#include "wave_input.hpp"
+#include "wavetable.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// The command line is used as typed: a name such as *.wav is never expanded.
+extern "C" int _dowildcard = 0; // NOLINT
+#endif
+
+namespace {
+
+// Checkpoints of the driver.
+enum : unsigned { LINE_ARGC = 48, LINE_OPEN = 54 };
+
+// The executable's path for the usage report: the running module where the
+// platform tells it, so that a name typed without ".exe" still shows it.
+const char* program_path(int argc, char** argv) {
+#ifdef _WIN32
+    static char module_path[MAX_PATH + 1];
+    const DWORD length = GetModuleFileNameA(nullptr, module_path, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        return module_path;
+    }
+#endif
+    // Linux gives a process started with no arguments an empty word 0.
+    const bool has_word_zero = argc > 0 && argv[0] != nullptr && argv[0][0] != '\0';
+    return has_word_zero ? argv[0] : fdswave::DEFAULT_PROGRAM_NAME;
+}
+
+std::uintptr_t word(const void* address) {
+    return reinterpret_cast<std::uintptr_t>(address);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace fdswave;
+
+    check(CHECK_ARGC, static_cast<std::uintptr_t>(argc < 0 ? 0 : argc), word(program_path(argc, argv)),
+          LINE_ARGC);
+    file_label = base_name(argv[1]);
+    std::FILE* stream = open_input(argv[1]);
+    check(CHECK_OPENED, word(stream), 0, LINE_OPEN);
+    std::fseek(stream, 0, SEEK_SET); // its result does not matter: the walk checks every step
+
+    const WaveData wave = read_wave(stream);
+    print_text(wavetable_text(make_wavetable(wave)));
+
+    // A definition that did not reach its destination is no success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        const int error = errno;
+        std::fprintf(stderr, "fdswave: cannot write the wavetable to standard output: %s\n",
+                     std::strerror(error));
+        return 1;
+    }
+    return 0;
+}

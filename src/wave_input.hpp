@@ -1,0 +1,85 @@
+// WAV input: the header walk at fixed offsets and the loading of the samples.
+//
+// The walk assumes the canonical layout: a 16-byte format chunk right after
+// the form type and the data chunk right after it. Chunk identifiers and
+// sizes are skipped, not looked at.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace fdswave {
+
+// Checkpoint numbers of the walk, printed in failure reports.
+enum : unsigned {
+    LINE_READ_RIFF = 62,
+    LINE_RIFF_TEXT = 63,
+    LINE_SKIP_RIFF_SIZE = 66,
+    LINE_READ_WAVE = 70,
+    LINE_WAVE_TEXT = 71,
+    LINE_SKIP_FMT_HEADER = 74,
+    LINE_READ_FORMAT_TAG = 79,
+    LINE_FORMAT_TAG = 80,
+    LINE_READ_CHANNELS = 85,
+    LINE_CHANNELS = 86,
+    LINE_SKIP_RATES = 89,
+    LINE_READ_BITS = 93,
+    LINE_BITS = 94,
+    LINE_SKIP_DATA_ID = 100,
+    LINE_READ_DATA_SIZE = 104,
+    LINE_ALLOC_STORE = 114,
+    LINE_READ_SAMPLE = 121,
+};
+
+// The samples of the data chunk in file order. They are kept as the file's
+// little-endian bytes and decoded on access, so loading is a plain copy and
+// the result is the same on any host.
+class SampleStore {
+public:
+    SampleStore() = default;
+
+    // A zero-filled store of `count` samples; empty when the memory cannot be had
+    // (and always for a count of 0).
+    static SampleStore obtain(std::uint32_t count);
+
+    explicit operator bool() const { return bytes_ != nullptr; }
+    const unsigned char* data() const { return bytes_.get(); }
+    unsigned char* data() { return bytes_.get(); }
+
+    // Sample k as a signed 16-bit value.
+    std::int16_t operator[](std::uint32_t k) const {
+        const unsigned char* p = bytes_.get() + 2 * static_cast<std::size_t>(k);
+        const auto bits = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        return static_cast<std::int16_t>(bits >= 0x8000 ? bits - 0x10000 : bits);
+    }
+
+private:
+    struct Release {
+        std::size_t size;
+        void operator()(unsigned char* block) const;
+    };
+    std::unique_ptr<unsigned char, Release> bytes_;
+};
+
+// What the walk hands to the sampler.
+struct WaveData {
+    std::uint32_t bits_per_sample = 0;
+    std::uint32_t sample_count = 0;
+    SampleStore sample_store;
+};
+
+// Opens `path` for reading in binary mode; null when it cannot be opened or
+// names a directory.
+std::FILE* open_input(const char* path);
+
+// Walks the header and loads every sample. Returns only when every checkpoint
+// passed; any failure ends the process through `check`.
+WaveData read_wave(std::FILE* stream);
+
+// Platform hook for the bulk load: fills `size` bytes at `dest` from `stream`
+// and returns how many were delivered.
+std::size_t load_bytes(std::FILE* stream, unsigned char* dest, std::size_t size);
+
+} // namespace fdswave

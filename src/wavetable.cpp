@@ -1,0 +1,83 @@
+#include "wavetable.hpp"
+
+#include "check.hpp"
+
+#include <cfloat>
+#include <cmath>
+
+// The sampler's indices depend on every addition being rounded to single
+// precision; x87 extended-precision evaluation would change the output.
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+#error "float arithmetic must evaluate in single precision (use SSE math, e.g. -mfpmath=sse)"
+#endif
+
+namespace fdswave {
+
+namespace {
+
+struct FormatRow {
+    unsigned id;
+    const char* text;
+};
+
+// Searched from the top; the TABLE_END row ends the table.
+constexpr FormatRow format_table[] = {
+    {FORMAT_WAVETABLE,
+     "@FM00 = { %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u\n"
+     "          %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u\n"
+     "          %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u\n"
+     "          %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u }\n"},
+    {TABLE_END, ""},
+};
+
+const char* find_format(unsigned id) {
+    const FormatRow* row = format_table;
+    while (row->id != id && row->id != TABLE_END) {
+        ++row;
+    }
+    return row->text;
+}
+
+} // namespace
+
+SampleIndices sample_indices(std::uint32_t sample_count) {
+    SampleIndices indices{};
+    const float step = static_cast<float>(sample_count) * 0.015625f; // exact scaling by 1/64
+    float position = 0.0f;
+    for (auto& index : indices) {
+        index = static_cast<std::uint32_t>(position);
+        position += step;
+    }
+    return indices;
+}
+
+std::uint8_t quantise(std::int32_t sample, std::uint32_t bits_per_sample) {
+    const auto quant_divisor = static_cast<std::int32_t>(
+        std::pow(2.0, static_cast<double>(bits_per_sample)) / std::pow(2.0, WAVE_BITS));
+    const double quant_offset = std::pow(2.0, WAVE_BITS - 1);
+    // Floor division: negative samples round toward minus infinity.
+    std::int32_t quotient = sample / quant_divisor;
+    if (sample % quant_divisor != 0 && sample < 0) {
+        --quotient;
+    }
+    return static_cast<std::uint8_t>(quotient + static_cast<std::int32_t>(quant_offset));
+}
+
+Wavetable make_wavetable(const WaveData& wave) {
+    Wavetable wavetable{};
+    const SampleIndices indices = sample_indices(wave.sample_count);
+    for (unsigned i = 0; i < WAVE_STEPS; ++i) {
+        wavetable[i] = quantise(wave.sample_store[indices[i]], wave.bits_per_sample);
+    }
+    return wavetable;
+}
+
+std::string wavetable_text(const Wavetable& wavetable) {
+    std::array<std::uint32_t, WAVE_STEPS> values{};
+    for (unsigned i = 0; i < WAVE_STEPS; ++i) {
+        values[i] = wavetable[i];
+    }
+    return format_text(find_format(FORMAT_WAVETABLE), {}, values.data(), values.size());
+}
+
+} // namespace fdswave

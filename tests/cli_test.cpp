@@ -1,0 +1,349 @@
+// End-to-end tests: the built executable on generated files, its standard
+// output compared byte for byte and its exit status checked.
+//
+// FDSWAVE_EXE names the executable, FDSWAVE_RUNNER an optional program that
+// runs it (wine), and FDSWAVE_TARGET=windows switches the expectations that
+// differ there: CRLF line ends and the ".exe" in the usage line.
+#include "process.hpp"
+#include "wav_builder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+
+namespace fdswave::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string env_or(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : fallback;
+}
+
+bool on_windows() { return env_or("FDSWAVE_TARGET", "") == "windows"; }
+
+// What the program prints, written with "\n"; the platform's line ends apply.
+std::string platform_text(const std::string& text) {
+    if (!on_windows()) {
+        return text;
+    }
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') {
+            out += '\r';
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string report(unsigned line_no, const std::string& message) {
+    return "LINE_NO: " + std::to_string(line_no) + "\n" + message + "\n\n";
+}
+std::string invalid(unsigned line_no, const std::string& label) {
+    return report(line_no, "*** Invalid file: " + label);
+}
+std::string cant_open(const std::string& label) {
+    return report(54, "*** Can't open file: " + label);
+}
+std::string usage() {
+    return report(48, std::string("*** Usage: ") + (on_windows() ? "fdswave.exe" : "fdswave") +
+                          " wave_file");
+}
+
+// The definition text, built independently of the program's template code.
+std::string definition(const std::array<int, 64>& entries) {
+    std::string text = "@FM00 = {";
+    for (int i = 0; i < 64; ++i) {
+        char value[8];
+        std::snprintf(value, sizeof value, " %02d", entries[static_cast<std::size_t>(i)]);
+        if (i % 16 == 0 && i != 0) {
+            text += "\n         ";
+        }
+        text += value;
+    }
+    return text + " }\n";
+}
+
+std::array<int, 64> filled(int value) {
+    std::array<int, 64> entries{};
+    entries.fill(value);
+    return entries;
+}
+
+std::vector<std::int16_t> ramp64() {
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < 64; ++i) {
+        samples.push_back(static_cast<std::int16_t>(-32768 + 1024 * i));
+    }
+    return samples;
+}
+
+std::array<int, 64> ramp_entries() {
+    std::array<int, 64> entries{};
+    for (int i = 0; i < 64; ++i) {
+        entries[static_cast<std::size_t>(i)] = i;
+    }
+    return entries;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("fdswave-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    static RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
+        return run_program(env_or("FDSWAVE_RUNNER", ""), env_or("FDSWAVE_EXE", "fdswave"), args,
+                           options);
+    }
+
+    // Runs and checks stdout byte for byte, the status, and a silent stderr.
+    static void expect_run(const std::vector<std::string>& args, const std::string& expected_out,
+                           int expected_status, const RunOptions& options = {}) {
+        const RunResult result = run(args, options);
+        EXPECT_EQ(result.out, platform_text(expected_out));
+        EXPECT_EQ(result.status, expected_status);
+        EXPECT_EQ(result.err, "");
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Cli, CommandLineReports) {
+    const std::string missing = (dir_ / "missing.wav").string();
+    const std::string valid = write("a.wav", wav_bytes(std::vector<std::int16_t>(64, 0)));
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {"no argument", {}, usage()},
+        {"missing file", {missing}, cant_open("missing.wav")},
+        {"extra words after a missing file", {missing, valid, "-x"}, cant_open("missing.wav")},
+        {"directory", {dir_.string()}, cant_open(dir_.filename().string())},
+        {"directory with trailing slash", {dir_.string() + "/"}, cant_open("")},
+        {"empty argument", {""}, cant_open("")},
+        {"backslash path", {"C:\\waves\\saw.wav"}, cant_open("saw.wav")},
+        {"name ending in a backslash", {"C:\\waves\\"}, cant_open("")},
+        {"bare name", {"saw.wav"}, cant_open("saw.wav")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_run(c.args, c.out, 1);
+    }
+}
+
+TEST_F(Cli, WildcardIsNotExpanded) {
+    write("a.wav", wav_bytes(std::vector<std::int16_t>(64, 0)));
+    RunOptions options;
+    options.cwd = dir_.string();
+    expect_run({"*.wav"}, cant_open("*.wav"), 1, options);
+}
+
+TEST_F(Cli, NoWordZeroShowsTheProgramName) {
+    if (on_windows()) {
+        GTEST_SKIP() << "a Windows process always has its module path";
+    }
+    RunOptions options;
+    options.no_word_zero = true;
+    expect_run({}, report(48, "*** Usage: fdswave wave_file"), 1, options);
+}
+
+TEST_F(Cli, ExtraWordsAfterAValidFileChangeNothing) {
+    const std::string path = write("ramp.wav", wav_bytes(ramp64()));
+    expect_run({path, "--verbose", "other.wav"}, definition(ramp_entries()), 0);
+}
+
+TEST_F(Cli, HeaderFailures) {
+    const std::vector<std::int16_t> samples(64, 1000);
+    auto with = [&](const std::function<void(WavHeader&)>& change) {
+        WavHeader h;
+        change(h);
+        return wav_bytes(samples, h);
+    };
+    std::string nul_riff = wav_bytes(samples);
+    nul_riff[2] = '\0';
+    std::string nul_wave = wav_bytes(samples);
+    nul_wave[9] = '\0';
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string out;
+    } cases[] = {
+        {"riff in lower case", with([](WavHeader& h) { h.riff = "riff"; }), invalid(63, "x.wav")},
+        {"RIFX", with([](WavHeader& h) { h.riff = "RIFX"; }), invalid(63, "x.wav")},
+        {"NUL in the RIFF identifier", nul_riff, invalid(63, "x.wav")},
+        {"form type not WAVE", with([](WavHeader& h) { h.wave = "AVI "; }), invalid(71, "x.wav")},
+        {"NUL in the form type", nul_wave, invalid(71, "x.wav")},
+        {"float format", with([](WavHeader& h) { h.format_tag = 3; }), invalid(80, "x.wav")},
+        {"extensible format", with([](WavHeader& h) { h.format_tag = 65534; }), invalid(80, "x.wav")},
+        {"no channel", with([](WavHeader& h) { h.channels = 0; }), invalid(86, "x.wav")},
+        {"stereo", with([](WavHeader& h) { h.channels = 2; }), invalid(86, "x.wav")},
+        {"8 bits", with([](WavHeader& h) { h.bits_per_sample = 8; }), invalid(94, "x.wav")},
+        {"24 bits", with([](WavHeader& h) { h.bits_per_sample = 24; }), invalid(94, "x.wav")},
+        {"32 bits", with([](WavHeader& h) { h.bits_per_sample = 32; }), invalid(94, "x.wav")},
+        {"data size 0", wav_bytes({}), report(114, "*** Can't allocate memory")},
+        {"data size 1", wav_bytes({}, [] { WavHeader h; h.data_size = 1; return h; }()) + "\x01",
+         report(114, "*** Can't allocate memory")},
+        {"data size 200, 100 bytes present",
+         with([](WavHeader& h) { h.data_size = 200; }).substr(0, 44 + 100), invalid(121, "x.wav")},
+        {"data size near 4 GiB, file short",
+         with([](WavHeader& h) { h.data_size = 0xFFFFFFFFu; }), invalid(121, "x.wav")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_run({write("x.wav", c.bytes)}, c.out, 1);
+    }
+}
+
+TEST_F(Cli, StereoReportNamesTheFile) {
+    WavHeader h;
+    h.channels = 2;
+    expect_run({write("st.wav", wav_bytes(std::vector<std::int16_t>(64, 0), h))},
+               invalid(86, "st.wav"), 1);
+}
+
+// Cutting a valid file at every length up to the first samples: each length
+// stops at the read that comes up short.
+TEST_F(Cli, FileCutAtEveryLength) {
+    const std::string whole = wav_bytes(ramp64());
+    for (std::size_t length = 0; length <= 45; ++length) {
+        unsigned line_no = 121;
+        if (length < 4) {
+            line_no = 62;
+        } else if (length < 12) {
+            line_no = 70;
+        } else if (length < 22) {
+            line_no = 79;
+        } else if (length < 24) {
+            line_no = 85;
+        } else if (length < 36) {
+            line_no = 93;
+        } else if (length < 44) {
+            line_no = 104;
+        }
+        SCOPED_TRACE("length " + std::to_string(length));
+        expect_run({write("cut.wav", whole.substr(0, length))}, invalid(line_no, "cut.wav"), 1);
+    }
+}
+
+TEST_F(Cli, InputThatCannotSeek) {
+    if (on_windows()) {
+        GTEST_SKIP() << "/dev/stdin is a POSIX path";
+    }
+    RunOptions options;
+    options.stdin_data = wav_bytes(ramp64());
+    expect_run({"/dev/stdin"}, report(66, "*** Unexpected EOF: stdin"), 1, options);
+    options.stdin_data = wav_bytes(ramp64()).replace(0, 4, "RIFX");
+    expect_run({"/dev/stdin"}, invalid(63, "stdin"), 1, options);
+}
+
+TEST_F(Cli, ValidFilesOfAnySampleRate) {
+    for (const std::uint32_t rate : {0u, 8000u, 44100u, 96000u, 4294967295u}) {
+        SCOPED_TRACE(rate);
+        WavHeader h;
+        h.sample_rate = rate;
+        expect_run({write("r.wav", wav_bytes(ramp64(), h))}, definition(ramp_entries()), 0);
+    }
+}
+
+TEST_F(Cli, HeaderIsReadAtFixedOffsets) {
+    // Chunk identifiers and sizes are never looked at.
+    WavHeader odd;
+    odd.fmt = "junk";
+    odd.fmt_size = 999;
+    odd.data = "XXXX";
+    odd.riff_size = 7;
+    expect_run({write("ids.wav", wav_bytes(ramp64(), odd))}, definition(ramp_entries()), 0);
+
+    // A chunk between "fmt " and "data": its size is taken as the data size and
+    // its contents as the samples. Here a 4-byte chunk holding samples -1 and 0x4000.
+    std::string bytes = wav_bytes({}).substr(0, 36);
+    bytes += "LIST";
+    put_le(bytes, 4, 4);
+    put_le(bytes, 0xFFFF, 2);
+    put_le(bytes, 0x4000, 2);
+    bytes += "data";
+    put_le(bytes, 128, 4);
+    bytes += std::string(128, '\x7F');
+    std::array<int, 64> entries{};
+    for (std::size_t i = 0; i < 64; ++i) {
+        entries[i] = i < 32 ? 31 : 48;
+    }
+    expect_run({write("list.wav", bytes)}, definition(entries), 0);
+}
+
+TEST_F(Cli, OddDataSizeLeavesTheLastByteUnread) {
+    WavHeader h;
+    h.data_size = 3;
+    // Sample 0 is -1 (entry 31); the odd byte is 0x7F and never read.
+    const std::string bytes = wav_bytes({-1}, h) + "\x7F" + "trailing chunk";
+    expect_run({write("odd.wav", bytes)}, definition(filled(31)), 0);
+}
+
+TEST_F(Cli, SineCycleOf100Samples) {
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < 100; ++i) {
+        samples.push_back(static_cast<std::int16_t>(std::lround(32767.0 * std::sin(2.0 * M_PI * i / 100.0))));
+    }
+    const std::string expected = "@FM00 = { 32 34 37 39 43 45 49 50 53 56 57 60 60 62 62 63\n"
+                                 "          63 63 63 62 61 60 59 57 55 52 50 47 45 41 39 36\n"
+                                 "          32 29 26 24 20 18 14 13 10 07 06 03 03 01 01 00\n"
+                                 "          00 00 00 01 02 03 04 06 08 11 13 16 18 22 24 27 }\n";
+    const RunResult result = run({write("sine.wav", wav_bytes(samples))});
+    EXPECT_EQ(result.out, platform_text(expected));
+    EXPECT_EQ(result.out.size(), on_windows() ? 238u : 234u);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    RunOptions options;
+    options.stdout_path = "/dev/full";
+    const RunResult result = run({write("ramp.wav", wav_bytes(ramp64()))}, options);
+    EXPECT_EQ(result.status, 1);
+    // One line naming the reason, on the error stream.
+    EXPECT_NE(result.err.find("cannot write"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
+TEST_F(Cli, ReportWrittenToAFileArrivesWhole) {
+    RunOptions options;
+    options.stdout_path = (dir_ / "out.txt").string();
+    const RunResult bad = run({write("st.wav", wav_bytes({0}, [] { WavHeader h; h.channels = 2; return h; }()))}, options);
+    EXPECT_EQ(bad.status, 1);
+    std::ifstream in(*options.stdout_path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), platform_text(invalid(86, "st.wav")));
+
+    const RunResult good = run({write("ramp.wav", wav_bytes(ramp64()))}, options);
+    EXPECT_EQ(good.status, 0);
+    std::ifstream in2(*options.stdout_path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in2), {}), platform_text(definition(ramp_entries())));
+}
+
+} // namespace
+} // namespace fdswave::test

@@ -1,0 +1,28 @@
+// Runs the built executable as a user would and captures what it prints.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fdswave::test {
+
+struct RunOptions {
+    std::optional<std::string> stdin_data; // fed through a pipe; default /dev/null
+    std::optional<std::string> stdout_path; // send stdout to this file instead of a pipe
+    std::string cwd;                         // working directory; default: unchanged
+    bool no_word_zero = false;               // start the program with an empty argument list
+};
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    int status = -1; // exit status, or -1 when the process did not exit normally
+    int signal = 0;
+};
+
+// Runs `program` with `args` (word 0 is added), prefixed by `runner` when set.
+RunResult run_program(const std::string& runner, const std::string& program,
+                      const std::vector<std::string>& args, const RunOptions& options = {});
+
+} // namespace fdswave::test

@@ -1,0 +1,56 @@
+// Builds WAV files byte by byte for the tests, so every header field can be
+// set to a wrong value on purpose.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fdswave::test {
+
+struct WavHeader {
+    std::string riff = "RIFF";
+    std::uint32_t riff_size = 0; // 0: computed
+    std::string wave = "WAVE";
+    std::string fmt = "fmt ";
+    std::uint32_t fmt_size = 16;
+    std::uint16_t format_tag = 1;
+    std::uint16_t channels = 1;
+    std::uint32_t sample_rate = 44100;
+    std::uint16_t bits_per_sample = 16;
+    std::string data = "data";
+    std::optional<std::uint32_t> data_size; // default: the bytes of the samples
+};
+
+inline void put_le(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// A canonical 44-byte header followed by the samples, little-endian.
+inline std::string wav_bytes(const std::vector<std::int16_t>& samples, const WavHeader& h = {}) {
+    const auto sample_bytes = static_cast<std::uint32_t>(2 * samples.size());
+    const std::uint32_t block_align = h.channels * (h.bits_per_sample / 8u);
+    std::string out;
+    out += h.riff.substr(0, 4);
+    put_le(out, h.riff_size != 0 ? h.riff_size : 36 + sample_bytes, 4);
+    out += h.wave.substr(0, 4);
+    out += h.fmt.substr(0, 4);
+    put_le(out, h.fmt_size, 4);
+    put_le(out, h.format_tag, 2);
+    put_le(out, h.channels, 2);
+    put_le(out, h.sample_rate, 4);
+    put_le(out, h.sample_rate * block_align, 4);
+    put_le(out, block_align, 2);
+    put_le(out, h.bits_per_sample, 2);
+    out += h.data.substr(0, 4);
+    put_le(out, h.data_size.value_or(sample_bytes), 4);
+    for (const std::int16_t s : samples) {
+        put_le(out, static_cast<std::uint16_t>(s), 2);
+    }
+    return out;
+}
+
+} // namespace fdswave::test
