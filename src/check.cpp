@@ -17,12 +17,9 @@ struct ErrorRow {
 
 // Searched from the top; the TABLE_END row answers every kind without a row.
 constexpr ErrorRow error_table[] = {
-    {CHECK_ARGC, "*** Usage: %s wave_file\n\n"},
-    {CHECK_OPENED, "*** Can't open file: %s\n\n"},
-    {CHECK_EQUAL, "*** Invalid file: %s\n\n"},
-    {CHECK_TEXT, "*** Invalid file: %s\n\n"},
-    {CHECK_SEEK, "*** Unexpected EOF: %s\n\n"},
-    {CHECK_ALLOC, "*** Can't allocate memory\n\n"},
+    {CHECK_ARGC, "*** Usage: %s wave_file\n\n"}, {CHECK_OPENED, "*** Can't open file: %s\n\n"},
+    {CHECK_EQUAL, "*** Invalid file: %s\n\n"},   {CHECK_TEXT, "*** Invalid file: %s\n\n"},
+    {CHECK_SEEK, "*** Unexpected EOF: %s\n\n"},  {CHECK_ALLOC, "*** Can't allocate memory\n\n"},
     {TABLE_END, "*** Internal Error!\n\n"},
 };
 
@@ -136,7 +133,8 @@ std::string format_text(std::string_view tmpl, std::string_view text, const std:
 }
 
 void print_text(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    // A short write shows in the stream's error flag, which the caller checks.
+    (void)std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 } // namespace fdswave

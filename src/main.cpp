@@ -45,12 +45,12 @@ std::uintptr_t word(const void* address) {
 int main(int argc, char** argv) {
     using namespace fdswave;
 
-    check(CHECK_ARGC, static_cast<std::uintptr_t>(argc < 0 ? 0 : argc), word(program_path(argc, argv)),
-          LINE_ARGC);
+    check(CHECK_ARGC, static_cast<std::uintptr_t>(argc < 0 ? 0 : argc),
+          word(program_path(argc, argv)), LINE_ARGC);
     file_label = base_name(argv[1]);
     std::FILE* stream = open_input(argv[1]);
     check(CHECK_OPENED, word(stream), 0, LINE_OPEN);
-    std::fseek(stream, 0, SEEK_SET); // its result does not matter: the walk checks every step
+    (void)std::fseek(stream, 0, SEEK_SET); // its result does not matter: the walk checks every step
 
     const WaveData wave = read_wave(stream);
     print_text(wavetable_text(make_wavetable(wave)));
@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     // A definition that did not reach its destination is no success.
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         const int error = errno;
-        std::fprintf(stderr, "fdswave: cannot write the wavetable to standard output: %s\n",
-                     std::strerror(error));
+        (void)std::fprintf(stderr, "fdswave: cannot write the wavetable to standard output: %s\n",
+                           std::strerror(error));
         return 1;
     }
     return 0;

@@ -10,6 +10,9 @@ namespace fdswave {
 
 namespace {
 
+// The only sample width the converter takes.
+constexpr std::uint32_t ACCEPTED_BITS = 16;
+
 // Reads an unsigned little-endian field of `size` bytes (at most 4) and
 // returns how many bytes the stream delivered.
 std::size_t read_field(std::FILE* stream, std::size_t size, std::uint32_t& field) {
@@ -64,7 +67,7 @@ std::FILE* open_input(const char* path) {
     std::error_code ignored;
     if (stream != nullptr && std::filesystem::is_directory(path, ignored)) {
         // POSIX lets a directory be opened for reading; it is still no file.
-        std::fclose(stream);
+        (void)std::fclose(stream);
         return nullptr;
     }
     return stream;
@@ -93,9 +96,9 @@ WaveData read_wave(std::FILE* stream) {
     check(CHECK_EQUAL, channels, 1, LINE_CHANNELS);
     skip(stream, 10, LINE_SKIP_RATES); // sample rate, byte rate, block align
     check(CHECK_EQUAL, read_field(stream, 2, wave.bits_per_sample), 2, LINE_READ_BITS);
-    check(CHECK_EQUAL, wave.bits_per_sample, 16, LINE_BITS);
-    const std::uint32_t bytes_per_sample = wave.bits_per_sample / 8;
-    skip(stream, 4, LINE_SKIP_DATA_ID); // "data" identifier
+    check(CHECK_EQUAL, wave.bits_per_sample, ACCEPTED_BITS, LINE_BITS);
+    constexpr std::uint32_t bytes_per_sample = ACCEPTED_BITS / 8; // the width just checked
+    skip(stream, 4, LINE_SKIP_DATA_ID);                           // "data" identifier
     check(CHECK_EQUAL, read_field(stream, 4, data_size), 4, LINE_READ_DATA_SIZE);
 
     // An odd last byte of the data chunk is never read.

@@ -10,7 +10,9 @@
 namespace fdswave {
 namespace {
 
-std::uintptr_t word(const char* text) { return reinterpret_cast<std::uintptr_t>(text); }
+std::uintptr_t word(const char* text) {
+    return reinterpret_cast<std::uintptr_t>(text);
+}
 
 TEST(Check, EveryKindPassesAndFails) {
     const char riff[] = "RIFF";
@@ -56,7 +58,8 @@ TEST(Check, ReportsWordForWord) {
     EXPECT_EQ(failure_report(CHECK_ARGC, 0, 48), "LINE_NO: 48\n*** Usage: fdswave wave_file\n\n");
     EXPECT_EQ(failure_report(CHECK_OPENED, 0, 54), "LINE_NO: 54\n*** Can't open file: st.wav\n\n");
     EXPECT_EQ(failure_report(CHECK_EQUAL, 1, 86), "LINE_NO: 86\n*** Invalid file: st.wav\n\n");
-    EXPECT_EQ(failure_report(CHECK_TEXT, word("RIFF"), 63), "LINE_NO: 63\n*** Invalid file: st.wav\n\n");
+    EXPECT_EQ(failure_report(CHECK_TEXT, word("RIFF"), 63),
+              "LINE_NO: 63\n*** Invalid file: st.wav\n\n");
     EXPECT_EQ(failure_report(CHECK_SEEK, 0, 66), "LINE_NO: 66\n*** Unexpected EOF: st.wav\n\n");
     EXPECT_EQ(failure_report(CHECK_ALLOC, 0, 114), "LINE_NO: 114\n*** Can't allocate memory\n\n");
     EXPECT_EQ(failure_report(6, 0, 7), "LINE_NO: 7\n*** Internal Error!\n\n");
@@ -85,7 +88,7 @@ TEST(Check, FormatText) {
 // Runs check in a child process with standard output sent to a file, and
 // returns what the child printed.
 class CheckExit : public ::testing::Test {
-protected:
+  protected:
     std::string out_path_ = (std::filesystem::temp_directory_path() /
                              ("fdswave-check-" + std::to_string(::getpid()) + ".txt"))
                                 .string();

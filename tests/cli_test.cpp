@@ -1,9 +1,12 @@
 // End-to-end tests: the built executable on generated files, its standard
 // output compared byte for byte and its exit status checked.
 //
-// FDSWAVE_EXE names the executable, FDSWAVE_RUNNER an optional program that
-// runs it (wine), and FDSWAVE_TARGET=windows switches the expectations that
-// differ there: CRLF line ends and the ".exe" in the usage line.
+// Options after the test framework's own:
+//   --exe=PATH        the executable under test
+//   --runner=PROGRAM  a program that runs it (wine)
+//   --target=windows  the expectations that differ there: CRLF line ends and
+//                     the ".exe" in the usage line
+//   --examples=DIR    the bundled examples
 #include "process.hpp"
 #include "wav_builder.hpp"
 
@@ -24,12 +27,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string env_or(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : fallback;
-}
+struct Settings {
+    std::string exe = "fdswave";
+    std::string runner;
+    std::string target;
+    std::string examples = "examples";
+};
+Settings settings;
 
-bool on_windows() { return env_or("FDSWAVE_TARGET", "") == "windows"; }
+bool on_windows() {
+    return settings.target == "windows";
+}
 
 // What the program prints, written with "\n"; the platform's line ends apply.
 std::string platform_text(const std::string& text) {
@@ -97,7 +105,7 @@ std::array<int, 64> ramp_entries() {
 }
 
 class Cli : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("fdswave-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -114,8 +122,7 @@ protected:
     }
 
     static RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
-        return run_program(env_or("FDSWAVE_RUNNER", ""), env_or("FDSWAVE_EXE", "fdswave"), args,
-                           options);
+        return run_program(settings.runner, settings.exe, args, options);
     }
 
     // Runs and checks stdout byte for byte, the status, and a silent stderr.
@@ -197,19 +204,27 @@ TEST_F(Cli, HeaderFailures) {
         {"form type not WAVE", with([](WavHeader& h) { h.wave = "AVI "; }), invalid(71, "x.wav")},
         {"NUL in the form type", nul_wave, invalid(71, "x.wav")},
         {"float format", with([](WavHeader& h) { h.format_tag = 3; }), invalid(80, "x.wav")},
-        {"extensible format", with([](WavHeader& h) { h.format_tag = 65534; }), invalid(80, "x.wav")},
+        {"extensible format", with([](WavHeader& h) { h.format_tag = 65534; }),
+         invalid(80, "x.wav")},
         {"no channel", with([](WavHeader& h) { h.channels = 0; }), invalid(86, "x.wav")},
         {"stereo", with([](WavHeader& h) { h.channels = 2; }), invalid(86, "x.wav")},
         {"8 bits", with([](WavHeader& h) { h.bits_per_sample = 8; }), invalid(94, "x.wav")},
         {"24 bits", with([](WavHeader& h) { h.bits_per_sample = 24; }), invalid(94, "x.wav")},
         {"32 bits", with([](WavHeader& h) { h.bits_per_sample = 32; }), invalid(94, "x.wav")},
         {"data size 0", wav_bytes({}), report(114, "*** Can't allocate memory")},
-        {"data size 1", wav_bytes({}, [] { WavHeader h; h.data_size = 1; return h; }()) + "\x01",
+        {"data size 1",
+         wav_bytes({},
+                   [] {
+                       WavHeader h;
+                       h.data_size = 1;
+                       return h;
+                   }()) +
+             "\x01",
          report(114, "*** Can't allocate memory")},
         {"data size 200, 100 bytes present",
          with([](WavHeader& h) { h.data_size = 200; }).substr(0, 44 + 100), invalid(121, "x.wav")},
-        {"data size near 4 GiB, file short",
-         with([](WavHeader& h) { h.data_size = 0xFFFFFFFFu; }), invalid(121, "x.wav")},
+        {"data size near 4 GiB, file short", with([](WavHeader& h) { h.data_size = 0xFFFFFFFFu; }),
+         invalid(121, "x.wav")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,7 +320,8 @@ TEST_F(Cli, OddDataSizeLeavesTheLastByteUnread) {
 TEST_F(Cli, SineCycleOf100Samples) {
     std::vector<std::int16_t> samples;
     for (int i = 0; i < 100; ++i) {
-        samples.push_back(static_cast<std::int16_t>(std::lround(32767.0 * std::sin(2.0 * M_PI * i / 100.0))));
+        samples.push_back(
+            static_cast<std::int16_t>(std::lround(32767.0 * std::sin(2.0 * M_PI * i / 100.0))));
     }
     const std::string expected = "@FM00 = { 32 34 37 39 43 45 49 50 53 56 57 60 60 62 62 63\n"
                                  "          63 63 63 62 61 60 59 57 55 52 50 47 45 41 39 36\n"
@@ -316,6 +332,23 @@ TEST_F(Cli, SineCycleOf100Samples) {
     EXPECT_EQ(result.out.size(), on_windows() ? 238u : 234u);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
+}
+
+TEST_F(Cli, BundledExamples) {
+    const fs::path examples = settings.examples;
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(examples)) {
+        if (entry.path().extension() != ".wav") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(fs::path(entry.path()).replace_extension(".txt"), std::ios::binary);
+        const std::string expected{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(expected.empty());
+        expect_run({entry.path().string()}, expected, 0);
+        ++count;
+    }
+    EXPECT_GE(count, 3);
 }
 
 TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
@@ -334,16 +367,46 @@ TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
 TEST_F(Cli, ReportWrittenToAFileArrivesWhole) {
     RunOptions options;
     options.stdout_path = (dir_ / "out.txt").string();
-    const RunResult bad = run({write("st.wav", wav_bytes({0}, [] { WavHeader h; h.channels = 2; return h; }()))}, options);
+    const RunResult bad = run({write("st.wav", wav_bytes({0},
+                                                         [] {
+                                                             WavHeader h;
+                                                             h.channels = 2;
+                                                             return h;
+                                                         }()))},
+                              options);
     EXPECT_EQ(bad.status, 1);
     std::ifstream in(*options.stdout_path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), platform_text(invalid(86, "st.wav")));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              platform_text(invalid(86, "st.wav")));
 
     const RunResult good = run({write("ramp.wav", wav_bytes(ramp64()))}, options);
     EXPECT_EQ(good.status, 0);
     std::ifstream in2(*options.stdout_path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in2), {}), platform_text(definition(ramp_entries())));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in2), {}),
+              platform_text(definition(ramp_entries())));
 }
 
 } // namespace
 } // namespace fdswave::test
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    auto& s = fdswave::test::settings;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = arg.substr(arg.find('=') + 1);
+        if (arg.rfind("--exe=", 0) == 0) {
+            s.exe = value;
+        } else if (arg.rfind("--runner=", 0) == 0) {
+            s.runner = value;
+        } else if (arg.rfind("--target=", 0) == 0) {
+            s.target = value;
+        } else if (arg.rfind("--examples=", 0) == 0) {
+            s.examples = value;
+        } else {
+            std::fprintf(stderr, "unknown option: %s\n", argv[i]);
+            return 2;
+        }
+    }
+    return RUN_ALL_TESTS();
+}

@@ -70,7 +70,8 @@ RunResult run_program(const std::string& runner, const std::string& program,
             ::dup2(out_pipe[1], 1);
         }
         ::dup2(err_pipe[1], 2);
-        for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]}) {
+        for (int fd :
+             {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]}) {
             if (fd > 2) {
                 ::close(fd);
             }

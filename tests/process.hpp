@@ -8,10 +8,10 @@
 namespace fdswave::test {
 
 struct RunOptions {
-    std::optional<std::string> stdin_data; // fed through a pipe; default /dev/null
+    std::optional<std::string> stdin_data;  // fed through a pipe; default /dev/null
     std::optional<std::string> stdout_path; // send stdout to this file instead of a pipe
-    std::string cwd;                         // working directory; default: unchanged
-    bool no_word_zero = false;               // start the program with an empty argument list
+    std::string cwd;                        // working directory; default: unchanged
+    bool no_word_zero = false;              // start the program with an empty argument list
 };
 
 struct RunResult {

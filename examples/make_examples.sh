@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Regenerates the example WAV files and, beside each, the definition that
+# fdswave prints for it.
+#   examples/make_examples.sh [BUILD_DIR [OUT_DIR]]
+# BUILD_DIR holds the built wavgen and fdswave (default: build/dev); OUT_DIR
+# receives the files (default: this folder).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="${1:-$here/../build/dev}"
+out="${2:-$here}"
+examples=(
+    "sine 100 sine100"       # one sine cycle of 100 samples
+    "saw 256 saw256"         # one rising sawtooth of 256 samples
+    "triangle 48 triangle48" # one triangle of 48 samples: some samples are used twice
+)
+for example in "${examples[@]}"; do
+    read -r shape count name <<<"$example"
+    "$build/wavgen" "$shape" "$count" "$out/$name.wav"
+    "$build/fdswave" "$out/$name.wav" >"$out/$name.txt"
+done

@@ -1,0 +1,101 @@
+// Writes canonical 16-bit mono PCM WAV files of simple waveforms, for the
+// bundled examples, the tests and the benchmarks.
+//
+//   wavgen SHAPE SAMPLES OUT.wav
+//
+// SHAPE is one of: sine (one cycle, 32767 * sin(2 pi i / n) rounded), saw (one
+// rising cycle from -32768), square (one cycle, +32767 then -32768),
+// triangle (one cycle), noise (a fixed pseudo-random sequence).
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void put_le(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFFu));
+    }
+}
+
+std::int16_t sample_at(const std::string& shape, std::uint64_t i, std::uint64_t n,
+                       std::uint32_t& noise) {
+    const double pi = 3.14159265358979323846;
+    const double phase = static_cast<double>(i) / static_cast<double>(n);
+    if (shape == "sine") {
+        return static_cast<std::int16_t>(std::lround(32767.0 * std::sin(2.0 * pi * phase)));
+    }
+    if (shape == "saw") {
+        return static_cast<std::int16_t>(-32768 + static_cast<long>(65535.0 * phase));
+    }
+    if (shape == "square") {
+        return static_cast<std::int16_t>(2 * i < n ? 32767 : -32768);
+    }
+    if (shape == "triangle") {
+        const double t = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+        return static_cast<std::int16_t>(std::lround(32767.0 * t));
+    }
+    noise = noise * 1664525u + 1013904223u; // a fixed LCG: the same file every time
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(noise >> 16));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: wavgen sine|saw|square|triangle|noise SAMPLES OUT.wav\n");
+        return 2;
+    }
+    const std::string shape = argv[1];
+    if (shape != "sine" && shape != "saw" && shape != "square" && shape != "triangle" &&
+        shape != "noise") {
+        std::fprintf(stderr, "wavgen: unknown shape %s\n", argv[1]);
+        return 2;
+    }
+    const std::uint64_t n = std::strtoull(argv[2], nullptr, 10);
+    if (n == 0 || 2 * n > 0xFFFFFFFFull - 36) {
+        std::fprintf(stderr, "wavgen: sample count out of range: %s\n", argv[2]);
+        return 2;
+    }
+    std::FILE* out = std::fopen(argv[3], "wb");
+    if (out == nullptr) {
+        std::fprintf(stderr, "wavgen: cannot create %s: %s\n", argv[3], std::strerror(errno));
+        return 1;
+    }
+    const auto data_size = static_cast<std::uint32_t>(2 * n);
+    std::vector<unsigned char> bytes;
+    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+    put_le(bytes, 36 + data_size, 4);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put_le(bytes, 16, 4);    // format chunk size
+    put_le(bytes, 1, 2);     // PCM
+    put_le(bytes, 1, 2);     // mono
+    put_le(bytes, 44100, 4); // sample rate
+    put_le(bytes, 88200, 4); // byte rate
+    put_le(bytes, 2, 2);     // block align
+    put_le(bytes, 16, 2);    // bits per sample
+    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    put_le(bytes, data_size, 4);
+
+    std::uint32_t noise = 1;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        put_le(bytes, static_cast<std::uint16_t>(sample_at(shape, i, n, noise)), 2);
+        if (bytes.size() >= (1u << 20)) {
+            if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+                break;
+            }
+            bytes.clear();
+        }
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) != 0 || !written) {
+        std::fprintf(stderr, "wavgen: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    return 0;
+}
