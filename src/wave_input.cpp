@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace fdswave {
 
 namespace {
@@ -33,6 +37,41 @@ std::size_t read_fourcc(std::FILE* stream, char (&id)[5]) {
     return std::fread(id, 1, 4, stream);
 }
 
+// Zero-filled memory for the store. Loading a large file costs mostly the first
+// touches of fresh memory, so on Linux a large store is an anonymous mapping
+// that asks for 2 MiB pages: one fault where 4 KiB pages would take 512.
+#if defined(__linux__)
+constexpr std::size_t HUGE_PAGE_SIZE = std::size_t{2} << 20;
+
+unsigned char* obtain_block(std::size_t size) {
+    if (size < HUGE_PAGE_SIZE) {
+        return static_cast<unsigned char*>(std::calloc(size, 1));
+    }
+    void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) {
+        return nullptr;
+    }
+    (void)::madvise(block, size, MADV_HUGEPAGE); // a hint; 4 KiB pages work too
+    return static_cast<unsigned char*>(block);
+}
+
+void release_block(unsigned char* block, std::size_t size) {
+    if (size < HUGE_PAGE_SIZE) {
+        std::free(block);
+    } else {
+        (void)::munmap(block, size);
+    }
+}
+#else
+unsigned char* obtain_block(std::size_t size) {
+    return static_cast<unsigned char*>(std::calloc(size, 1));
+}
+
+void release_block(unsigned char* block, std::size_t /*size*/) {
+    std::free(block);
+}
+#endif
+
 std::uintptr_t word(const void* address) {
     return reinterpret_cast<std::uintptr_t>(address);
 }
@@ -45,8 +84,7 @@ void skip(std::FILE* stream, long offset, unsigned line_no) {
 } // namespace
 
 void SampleStore::Release::operator()(unsigned char* block) const {
-    (void)size;
-    std::free(block);
+    release_block(block, size);
 }
 
 SampleStore SampleStore::obtain(std::uint32_t count) {
@@ -57,8 +95,7 @@ SampleStore SampleStore::obtain(std::uint32_t count) {
         return store;
     }
     const auto size = static_cast<std::size_t>(size_wanted);
-    store.bytes_ = std::unique_ptr<unsigned char, Release>(
-        static_cast<unsigned char*>(std::calloc(size, 1)), Release{size});
+    store.bytes_ = std::unique_ptr<unsigned char, Release>(obtain_block(size), Release{size});
     return store;
 }
 
@@ -71,10 +108,6 @@ std::FILE* open_input(const char* path) {
         return nullptr;
     }
     return stream;
-}
-
-std::size_t load_bytes(std::FILE* stream, unsigned char* dest, std::size_t size) {
-    return std::fread(dest, 1, size, stream);
 }
 
 WaveData read_wave(std::FILE* stream) {
@@ -109,7 +142,7 @@ WaveData read_wave(std::FILE* stream) {
     // One bulk read; when the chunk ends early, the samples that were there are
     // loaded and the first incomplete one is reported.
     const std::size_t wanted = static_cast<std::size_t>(wave.sample_count) * bytes_per_sample;
-    const std::size_t delivered = load_bytes(stream, wave.sample_store.data(), wanted);
+    const std::size_t delivered = std::fread(wave.sample_store.data(), 1, wanted, stream);
     if (delivered < wanted) {
         check(CHECK_EQUAL, delivered % bytes_per_sample, bytes_per_sample, LINE_READ_SAMPLE);
     }

@@ -78,8 +78,4 @@ std::FILE* open_input(const char* path);
 // passed; any failure ends the process through `check`.
 WaveData read_wave(std::FILE* stream);
 
-// Platform hook for the bulk load: fills `size` bytes at `dest` from `stream`
-// and returns how many were delivered.
-std::size_t load_bytes(std::FILE* stream, unsigned char* dest, std::size_t size);
-
 } // namespace fdswave

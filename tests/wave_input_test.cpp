@@ -18,10 +18,17 @@ TEST(SampleStore, DecodesLittleEndianSignedSamples) {
 
 TEST(SampleStore, ObtainedZeroFilledAndNeverEmptyRequest) {
     EXPECT_FALSE(SampleStore::obtain(0));
-    const SampleStore store = SampleStore::obtain(1000);
-    ASSERT_TRUE(store);
-    for (std::uint32_t k = 0; k < 1000; ++k) {
-        ASSERT_EQ(store[k], 0) << k;
+    // Small and large stores come from different allocators.
+    for (const std::uint32_t count : {1u, 1000u, 3u << 20}) {
+        SCOPED_TRACE(count);
+        SampleStore store = SampleStore::obtain(count);
+        ASSERT_TRUE(store);
+        for (std::uint32_t k = 0; k < count; k += 997) {
+            ASSERT_EQ(store[k], 0) << k;
+        }
+        ASSERT_EQ(store[count - 1], 0);
+        store.data()[2 * static_cast<std::size_t>(count) - 1] = 0x80;
+        EXPECT_EQ(store[count - 1], -32768);
     }
 }
 
