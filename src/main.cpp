@@ -13,7 +13,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // The command line is used as typed: a name such as *.wav is never expanded.
-extern "C" int _dowildcard = 0; // NOLINT
+extern "C" {
+int _dowildcard = 0; // NOLINT: the MinGW runtime's switch for wildcard expansion
+}
 #endif
 
 namespace {

@@ -94,33 +94,53 @@ RunResult run_program(const std::string& runner, const std::string& program,
         ::close(in_pipe[1]);
     }
 
+    // Read until the program has exited and its pipes are drained. Helper
+    // processes of a runner (Wine's services) may inherit the pipes and keep
+    // them open, so the end of the output is not waited for.
     RunResult result;
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
-    int open_count = 2;
-    while (open_count > 0) {
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-                char buffer[4096];
-                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-                if (n > 0) {
-                    sinks[i]->append(buffer, static_cast<std::size_t>(n));
-                } else {
-                    ::close(fds[i].fd);
-                    fds[i].fd = -1;
-                    --open_count;
-                }
-            }
-        }
+    for (int fd : {out_pipe[0], err_pipe[0]}) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    bool exited = false;
+    for (;;) {
+        if (!exited) {
+            const pid_t done = ::waitpid(pid, &status, WNOHANG);
+            exited = done == pid || (done < 0 && errno != EINTR);
+        }
+        bool any_data = false;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(n));
+                any_data = true;
+            } else if (n == 0) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+            }
+        }
+        if (fds[0].fd < 0 && fds[1].fd < 0 && !exited) {
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            exited = true;
+        }
+        if (exited && !any_data) {
+            break;
+        }
+        if (!any_data) {
+            (void)::poll(fds, 2, 10);
+        }
+    }
+    for (const pollfd& p : fds) {
+        if (p.fd >= 0) {
+            ::close(p.fd);
+        }
     }
     if (WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
