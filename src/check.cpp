@@ -78,6 +78,8 @@ bool check_passes(unsigned kind, std::uintptr_t value, std::uintptr_t expected) 
 
 std::string failure_report(unsigned kind, std::uintptr_t expected, unsigned line_no) {
     std::string report;
+    // A build-time switch: always true in this build, by design.
+    // cppcheck-suppress knownConditionTrueFalse
     if (trace_line_no == 1) {
         const std::uint32_t number = line_no;
         report = format_text("LINE_NO: %u\n", {}, &number, 1);

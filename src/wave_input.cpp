@@ -2,7 +2,9 @@
 
 #include "check.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <system_error>
 
@@ -31,9 +33,7 @@ std::size_t read_field(std::FILE* stream, std::size_t size, std::uint32_t& field
 
 // Reads a four-character code into `id`, which stays a NUL-terminated text.
 std::size_t read_fourcc(std::FILE* stream, char (&id)[5]) {
-    for (char& c : id) {
-        c = '\0';
-    }
+    std::fill(std::begin(id), std::end(id), '\0');
     return std::fread(id, 1, 4, stream);
 }
 

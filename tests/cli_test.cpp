@@ -7,6 +7,7 @@
 //   --target=windows  the expectations that differ there: CRLF line ends and
 //                     the ".exe" in the usage line
 //   --examples=DIR    the bundled examples
+//   --inject=LIB      the library that makes reads and seeks of the input fail
 #include "process.hpp"
 #include "wav_builder.hpp"
 
@@ -32,6 +33,7 @@ struct Settings {
     std::string runner;
     std::string target;
     std::string examples = "examples";
+    std::string inject;
 };
 Settings settings;
 
@@ -334,6 +336,45 @@ TEST_F(Cli, SineCycleOf100Samples) {
     EXPECT_EQ(result.err, "");
 }
 
+// Reads that stop delivering and seeks that are refused, at every step of the
+// walk: each ends with the report of that step's checkpoint and nothing else.
+TEST_F(Cli, InjectedReadAndSeekFailures) {
+    if (settings.inject.empty()) {
+        GTEST_SKIP() << "no failure-injection library for this build";
+    }
+    const std::string path = write("ramp.wav", wav_bytes(ramp64()));
+    const struct {
+        const char* variable;
+        const char* value;
+        std::string out;
+        int status;
+    } cases[] = {
+        // Bytes delivered in order: RIFF 4, WAVE 4, tag 2, channels 2, bits 2, size 4, samples.
+        {"FDSWAVE_FAIL_READ_AFTER", "0", invalid(62, "ramp.wav"), 1},
+        {"FDSWAVE_FAIL_READ_AFTER", "3", invalid(62, "ramp.wav"), 1},
+        {"FDSWAVE_FAIL_READ_AFTER", "4", invalid(70, "ramp.wav"), 1},
+        {"FDSWAVE_FAIL_READ_AFTER", "9", invalid(79, "ramp.wav"), 1},
+        {"FDSWAVE_FAIL_READ_AFTER", "10", invalid(85, "ramp.wav"), 1},
+        {"FDSWAVE_FAIL_READ_AFTER", "12", invalid(93, "ramp.wav"), 1},
+        {"FDSWAVE_FAIL_READ_AFTER", "14", invalid(104, "ramp.wav"), 1},
+        {"FDSWAVE_FAIL_READ_AFTER", "18", invalid(121, "ramp.wav"), 1},
+        {"FDSWAVE_FAIL_READ_AFTER", "83", invalid(121, "ramp.wav"), 1},    // mid-data
+        {"FDSWAVE_FAIL_READ_AFTER", "146", definition(ramp_entries()), 0}, // all delivered
+        // Seek 1 is the driver's rewind, whose result does not matter.
+        {"FDSWAVE_FAIL_SEEK_CALL", "1", definition(ramp_entries()), 0},
+        {"FDSWAVE_FAIL_SEEK_CALL", "2", report(66, "*** Unexpected EOF: ramp.wav"), 1},
+        {"FDSWAVE_FAIL_SEEK_CALL", "3", report(74, "*** Unexpected EOF: ramp.wav"), 1},
+        {"FDSWAVE_FAIL_SEEK_CALL", "4", report(89, "*** Unexpected EOF: ramp.wav"), 1},
+        {"FDSWAVE_FAIL_SEEK_CALL", "5", report(100, "*** Unexpected EOF: ramp.wav"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+        RunOptions options;
+        options.env = {{"LD_PRELOAD", settings.inject}, {c.variable, c.value}};
+        expect_run({path}, c.out, c.status, options);
+    }
+}
+
 TEST_F(Cli, BundledExamples) {
     const fs::path examples = settings.examples;
     int count = 0;
@@ -401,6 +442,8 @@ int main(int argc, char** argv) {
             s.runner = value;
         } else if (arg.rfind("--target=", 0) == 0) {
             s.target = value;
+        } else if (arg.rfind("--inject=", 0) == 0) {
+            s.inject = value;
         } else if (arg.rfind("--examples=", 0) == 0) {
             s.examples = value;
         } else {

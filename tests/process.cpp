@@ -79,6 +79,9 @@ RunResult run_program(const std::string& runner, const std::string& program,
         if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) {
             ::_exit(126);
         }
+        for (const auto& [name, value] : options.env) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
         const char* file = runner.empty() ? program.c_str() : runner.c_str();
         ::execvp(file, argv.data());
         ::_exit(127);

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fdswave::test {
@@ -12,6 +13,7 @@ struct RunOptions {
     std::optional<std::string> stdout_path; // send stdout to this file instead of a pipe
     std::string cwd;                        // working directory; default: unchanged
     bool no_word_zero = false;              // start the program with an empty argument list
+    std::vector<std::pair<std::string, std::string>> env; // added to the environment
 };
 
 struct RunResult {
