@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #if defined(__linux__)
@@ -18,6 +18,10 @@ namespace {
 
 // The only sample width the converter takes.
 constexpr std::uint32_t ACCEPTED_BITS = 16;
+
+// Bytes asked of the stream at a time when loading samples: large enough to
+// cost nothing, small enough for any C runtime's read limits.
+constexpr std::size_t LOAD_BLOCK_SIZE = std::size_t{64} << 20;
 
 // Reads an unsigned little-endian field of `size` bytes (at most 4) and
 // returns how many bytes the stream delivered.
@@ -139,12 +143,19 @@ WaveData read_wave(std::FILE* stream) {
     wave.sample_store = SampleStore::obtain(wave.sample_count);
     check(CHECK_ALLOC, word(wave.sample_store.data()), 0, LINE_ALLOC_STORE);
 
-    // One bulk read; when the chunk ends early, the samples that were there are
-    // loaded and the first incomplete one is reported.
+    // Loaded in large blocks straight into the store; when the chunk ends early,
+    // the samples that were there are loaded and the first incomplete one is
+    // reported.
     const std::size_t wanted = static_cast<std::size_t>(wave.sample_count) * bytes_per_sample;
-    const std::size_t delivered = std::fread(wave.sample_store.data(), 1, wanted, stream);
-    if (delivered < wanted) {
-        check(CHECK_EQUAL, delivered % bytes_per_sample, bytes_per_sample, LINE_READ_SAMPLE);
+    std::size_t delivered = 0;
+    while (delivered < wanted) {
+        const std::size_t request = std::min(wanted - delivered, LOAD_BLOCK_SIZE);
+        const std::size_t got =
+            std::fread(wave.sample_store.data() + delivered, 1, request, stream);
+        delivered += got;
+        if (got < request) {
+            check(CHECK_EQUAL, delivered % bytes_per_sample, bytes_per_sample, LINE_READ_SAMPLE);
+        }
     }
     return wave;
 }
