@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -21,7 +22,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 
 namespace fdswave::test {
 namespace {
@@ -322,8 +322,8 @@ TEST_F(Cli, OddDataSizeLeavesTheLastByteUnread) {
 TEST_F(Cli, SineCycleOf100Samples) {
     std::vector<std::int16_t> samples;
     for (int i = 0; i < 100; ++i) {
-        samples.push_back(
-            static_cast<std::int16_t>(std::lround(32767.0 * std::sin(2.0 * M_PI * i / 100.0))));
+        samples.push_back(static_cast<std::int16_t>(
+            std::lround(32767.0 * std::sin(2.0 * 3.14159265358979323846 * i / 100.0))));
     }
     const std::string expected = "@FM00 = { 32 34 37 39 43 45 49 50 53 56 57 60 60 62 62 63\n"
                                  "          63 63 63 62 61 60 59 57 55 52 50 47 45 41 39 36\n"
