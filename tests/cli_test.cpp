@@ -6,6 +6,7 @@
 //   --runner=PROGRAM  a program that runs it (wine)
 //   --target=windows  the expectations that differ there: CRLF line ends and
 //                     the ".exe" in the usage line
+//   --target=linux32  a 32-bit build: a store near 4 GiB cannot be had
 //   --examples=DIR    the bundled examples
 //   --inject=LIB      the library that makes reads and seeks of the input fail
 #include "process.hpp"
@@ -226,7 +227,8 @@ TEST_F(Cli, HeaderFailures) {
         {"data size 200, 100 bytes present",
          with([](WavHeader& h) { h.data_size = 200; }).substr(0, 44 + 100), invalid(121, "x.wav")},
         {"data size near 4 GiB, file short", with([](WavHeader& h) { h.data_size = 0xFFFFFFFFu; }),
-         invalid(121, "x.wav")},
+         settings.target == "linux32" ? report(114, "*** Can't allocate memory")
+                                      : invalid(121, "x.wav")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
