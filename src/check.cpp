@@ -23,14 +23,6 @@ constexpr ErrorRow error_table[] = {
     {TABLE_END, "*** Internal Error!\n\n"},
 };
 
-const char* find_message(unsigned kind) {
-    const ErrorRow* row = error_table;
-    while (row->key != kind && row->key != TABLE_END) {
-        ++row;
-    }
-    return row->message;
-}
-
 const char* as_text(std::uintptr_t address) {
     // Callers pass the addresses of NUL-terminated texts for these kinds.
     return reinterpret_cast<const char*>(address); // NOLINT(performance-no-int-to-ptr)
@@ -90,7 +82,7 @@ std::string failure_report(unsigned kind, std::uintptr_t expected, unsigned line
     } else if (kind > CHECK_ALLOC) {
         argument = {};
     }
-    report += format_text(find_message(kind), argument);
+    report += format_text(find_row(error_table, kind).message, argument);
     return report;
 }
 

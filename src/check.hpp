@@ -26,6 +26,15 @@ enum : unsigned {
 // Key that ends every keyed table of the program.
 inline constexpr unsigned TABLE_END = 255;
 
+// Searches a keyed table from the top and stops at the first row whose key is
+// `key` or TABLE_END; every table ends with a TABLE_END row.
+template <typename Row> const Row& find_row(const Row* table, unsigned key) {
+    while (table->key != key && table->key != TABLE_END) {
+        ++table;
+    }
+    return *table;
+}
+
 // Line-number trace in reports: a build-time switch, on.
 inline constexpr int trace_line_no = 1;
 

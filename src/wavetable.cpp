@@ -16,7 +16,7 @@ namespace fdswave {
 namespace {
 
 struct FormatRow {
-    unsigned id;
+    unsigned key; // the format's id
     const char* text;
 };
 
@@ -30,14 +30,6 @@ constexpr FormatRow format_table[] = {
      "}\n"},
     {TABLE_END, ""},
 };
-
-const char* find_format(unsigned id) {
-    const FormatRow* row = format_table;
-    while (row->id != id && row->id != TABLE_END) {
-        ++row;
-    }
-    return row->text;
-}
 
 } // namespace
 
@@ -78,7 +70,8 @@ std::string wavetable_text(const Wavetable& wavetable) {
     for (unsigned i = 0; i < WAVE_STEPS; ++i) {
         values[i] = wavetable[i];
     }
-    return format_text(find_format(FORMAT_WAVETABLE), {}, values.data(), values.size());
+    return format_text(find_row(format_table, FORMAT_WAVETABLE).text, {}, values.data(),
+                       values.size());
 }
 
 } // namespace fdswave
