@@ -10,8 +10,11 @@ std::string file_label;
 
 namespace {
 
+// Read through find_row, which cppcheck does not follow.
 struct ErrorRow {
+    // cppcheck-suppress unusedStructMember
     unsigned key;
+    // cppcheck-suppress unusedStructMember
     const char* message;
 };
 
