@@ -125,7 +125,17 @@ class Cli : public ::testing::Test {
     }
 
     static RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
-        return run_program(settings.runner, settings.exe, args, options);
+        RunResult result = run_program(settings.runner, settings.exe, args, options);
+        // Seen once in thousands of runs: Wine ended a run with no output at all.
+        // The program always prints something, so a deterministic fault still
+        // shows on the second run.
+        if (!settings.runner.empty() && !options.stdout_path && result.out.empty() &&
+            result.err.empty()) {
+            std::fprintf(stderr, "note: no output under %s; running once more\n",
+                         settings.runner.c_str());
+            result = run_program(settings.runner, settings.exe, args, options);
+        }
+        return result;
     }
 
     // Runs and checks stdout byte for byte, the status, and a silent stderr.
