@@ -405,16 +405,20 @@ TEST_F(Cli, BundledExamples) {
 }
 
 TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
+    const std::string path = write("ramp.wav", wav_bytes(ramp64()));
+    RunOptions full_disk;
+    full_disk.stdout_path = "/dev/full";
+    RunOptions closed;
+    closed.close_stdout = true;
+    for (const RunOptions& options : {full_disk, closed}) {
+        SCOPED_TRACE(options.close_stdout ? "closed" : "full disk");
+        const RunResult result = run({path}, options);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.status, 1);
+        // One line naming the reason, on the error stream.
+        EXPECT_NE(result.err.find("cannot write"), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
-    RunOptions options;
-    options.stdout_path = "/dev/full";
-    const RunResult result = run({write("ramp.wav", wav_bytes(ramp64()))}, options);
-    EXPECT_EQ(result.status, 1);
-    // One line naming the reason, on the error stream.
-    EXPECT_NE(result.err.find("cannot write"), std::string::npos) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 }
 
 TEST_F(Cli, ReportWrittenToAFileArrivesWhole) {

@@ -76,6 +76,9 @@ RunResult run_program(const std::string& runner, const std::string& program,
                 ::close(fd);
             }
         }
+        if (options.close_stdout) {
+            ::close(1);
+        }
         if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) {
             ::_exit(126);
         }

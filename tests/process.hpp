@@ -11,6 +11,7 @@ namespace fdswave::test {
 struct RunOptions {
     std::optional<std::string> stdin_data;  // fed through a pipe; default /dev/null
     std::optional<std::string> stdout_path; // send stdout to this file instead of a pipe
+    bool close_stdout = false;              // start the program with standard output closed
     std::string cwd;                        // working directory; default: unchanged
     bool no_word_zero = false;              // start the program with an empty argument list
     std::vector<std::pair<std::string, std::string>> env; // added to the environment
