@@ -19,12 +19,17 @@ struct ErrorRow {
 };
 
 // Searched from the top; the TABLE_END row answers every kind without a row.
+// clang-format off
 constexpr ErrorRow error_table[] = {
-    {CHECK_ARGC, "*** Usage: %s wave_file\n\n"}, {CHECK_OPENED, "*** Can't open file: %s\n\n"},
-    {CHECK_EQUAL, "*** Invalid file: %s\n\n"},   {CHECK_TEXT, "*** Invalid file: %s\n\n"},
-    {CHECK_SEEK, "*** Unexpected EOF: %s\n\n"},  {CHECK_ALLOC, "*** Can't allocate memory\n\n"},
-    {TABLE_END, "*** Internal Error!\n\n"},
+    {CHECK_ARGC,   "*** Usage: %s wave_file\n\n"},
+    {CHECK_OPENED, "*** Can't open file: %s\n\n"},
+    {CHECK_EQUAL,  "*** Invalid file: %s\n\n"},
+    {CHECK_TEXT,   "*** Invalid file: %s\n\n"},
+    {CHECK_SEEK,   "*** Unexpected EOF: %s\n\n"},
+    {CHECK_ALLOC,  "*** Can't allocate memory\n\n"},
+    {TABLE_END,    "*** Internal Error!\n\n"},
 };
+// clang-format on
 
 const char* as_text(std::uintptr_t address) {
     // Callers pass the addresses of NUL-terminated texts for these kinds.

@@ -38,10 +38,6 @@ const char* program_path(int argc, char** argv) {
     return has_word_zero ? argv[0] : fdswave::DEFAULT_PROGRAM_NAME;
 }
 
-std::uintptr_t word(const void* address) {
-    return reinterpret_cast<std::uintptr_t>(address);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {

@@ -76,10 +76,6 @@ void release_block(unsigned char* block, std::size_t /*size*/) {
 }
 #endif
 
-std::uintptr_t word(const void* address) {
-    return reinterpret_cast<std::uintptr_t>(address);
-}
-
 void skip(std::FILE* stream, long offset, unsigned line_no) {
     const int status = std::fseek(stream, offset, SEEK_CUR);
     check(CHECK_SEEK, static_cast<std::uintptr_t>(status != 0), 0, line_no);

@@ -37,7 +37,7 @@ enum : unsigned {
 // little-endian bytes and decoded on access, so loading is a plain copy and
 // the result is the same on any host.
 class SampleStore {
-  public:
+public:
     SampleStore() = default;
 
     // A zero-filled store of `count` samples; empty when the memory cannot be had
@@ -55,7 +55,7 @@ class SampleStore {
         return static_cast<std::int16_t>(bits >= 0x8000 ? bits - 0x10000 : bits);
     }
 
-  private:
+private:
     struct Release {
         std::size_t size;
         void operator()(unsigned char* block) const;

@@ -21,15 +21,16 @@ struct FormatRow {
 };
 
 // Searched from the top; the TABLE_END row ends the table.
+// clang-format off
 constexpr FormatRow format_table[] = {
     {FORMAT_WAVETABLE,
      "@FM00 = { %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u\n"
      "          %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u\n"
      "          %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u\n"
-     "          %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u "
-     "}\n"},
+     "          %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u }\n"},
     {TABLE_END, ""},
 };
+// clang-format on
 
 } // namespace
 

@@ -10,10 +10,6 @@
 namespace fdswave {
 namespace {
 
-std::uintptr_t word(const char* text) {
-    return reinterpret_cast<std::uintptr_t>(text);
-}
-
 TEST(Check, EveryKindPassesAndFails) {
     const char riff[] = "RIFF";
     const char nul_inside[] = {'R', 'I', '\0', 'F', '\0'};
@@ -88,7 +84,7 @@ TEST(Check, FormatText) {
 // Runs check in a child process with standard output sent to a file, and
 // returns what the child printed.
 class CheckExit : public ::testing::Test {
-  protected:
+protected:
     std::string out_path_ = (std::filesystem::temp_directory_path() /
                              ("fdswave-check-" + std::to_string(::getpid()) + ".txt"))
                                 .string();

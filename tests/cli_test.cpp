@@ -108,7 +108,7 @@ std::array<int, 64> ramp_entries() {
 }
 
 class Cli : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("fdswave-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
