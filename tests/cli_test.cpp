@@ -16,9 +16,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -185,9 +187,26 @@ TEST_F(Cli, NoWordZeroShowsTheProgramName) {
     if (on_windows()) {
         GTEST_SKIP() << "a Windows process always has its module path";
     }
+    if (!settings.runner.empty()) {
+        GTEST_SKIP() << "a runner needs its own word 0 and the program's path";
+    }
     RunOptions options;
     options.no_word_zero = true;
     expect_run({}, report(48, "*** Usage: fdswave wave_file"), 1, options);
+}
+
+// The test runner itself: a file the kernel cannot run is reported as such,
+// never handed to a shell.
+TEST_F(Cli, RunnerReportsAProgramThatCannotRun) {
+    if (!settings.target.empty()) {
+        GTEST_SKIP() << "a check of the test runner, made once with the native build";
+    }
+    const std::string path = write("not-a-program", std::string("\x7F" "ELF(garbage)\n", 14));
+    fs::permissions(path, fs::perms::owner_all);
+    const RunResult result = run_program("", path, {});
+    EXPECT_EQ(result.status, 127);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "cannot run " + path + ": " + std::strerror(ENOEXEC) + "\n");
 }
 
 TEST_F(Cli, ExtraWordsAfterAValidFileChangeNothing) {

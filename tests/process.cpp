@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
@@ -85,8 +86,14 @@ RunResult run_program(const std::string& runner, const std::string& program,
         for (const auto& [name, value] : options.env) {
             ::setenv(name.c_str(), value.c_str(), 1);
         }
-        const char* file = runner.empty() ? program.c_str() : runner.c_str();
-        ::execvp(file, argv.data());
+        // The parent may ignore SIGPIPE, and an ignored signal survives exec.
+        std::signal(SIGPIPE, SIG_DFL);
+        // execv, not execvp: a file the kernel cannot run must fail here, not be
+        // handed to the shell as a script.
+        const std::string& file = runner.empty() ? program : runner;
+        ::execv(file.c_str(), argv.data());
+        const std::string message = "cannot run " + file + ": " + std::strerror(errno) + "\n";
+        (void)!::write(2, message.data(), message.size());
         ::_exit(127);
     }
     ::close(out_pipe[1]);
