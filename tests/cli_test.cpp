@@ -201,9 +201,7 @@ TEST_F(Cli, RunnerReportsAProgramThatCannotRun) {
     if (!settings.target.empty()) {
         GTEST_SKIP() << "a check of the test runner, made once with the native build";
     }
-    const std::string path = write("not-a-program", std::string("\x7F"
-                                                                "ELF(garbage)\n",
-                                                                14));
+    const std::string path = write("not-a-program", std::string(1, '\x7F') + "ELF(garbage)\n");
     fs::permissions(path, fs::perms::owner_all);
     const RunResult result = run_program("", path, {});
     EXPECT_EQ(result.status, 127);
