@@ -6,7 +6,8 @@
 // ends the process with status 1.
 #pragma once
 
-#include <cstddef>
+#include "text_output.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,18 +23,6 @@ enum : unsigned {
     CHECK_SEEK = 4,   // value == 0 (seek status)
     CHECK_ALLOC = 5,  // value != 0 (memory block)
 };
-
-// Key that ends every keyed table of the program.
-inline constexpr unsigned TABLE_END = 255;
-
-// Searches a keyed table from the top and stops at the first row whose key is
-// `key` or TABLE_END; every table ends with a TABLE_END row.
-template <typename Row> const Row& find_row(const Row* table, unsigned key) {
-    while (table->key != key && table->key != TABLE_END) {
-        ++table;
-    }
-    return *table;
-}
 
 // Line-number trace in reports: a build-time switch, on.
 inline constexpr int trace_line_no = 1;
@@ -60,15 +49,5 @@ inline std::uintptr_t word(const void* address) {
 
 // Returns when the test holds; otherwise prints the report and exits with 1.
 void check(unsigned kind, std::uintptr_t value, std::uintptr_t expected, unsigned line_no);
-
-// Expands an output template: "%s" takes `text`, "%u" and "%02u" take the next
-// of `numbers` (the latter zero-padded to two digits), "%%" is a percent sign.
-// A conversion without a number left expands to nothing.
-std::string format_text(std::string_view tmpl, std::string_view text,
-                        const std::uint32_t* numbers = nullptr, std::size_t count = 0);
-
-// Writes `text` to standard output as it stands (text mode: "\n" becomes the
-// platform's line end).
-void print_text(const std::string& text);
 
 } // namespace fdswave

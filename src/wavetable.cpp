@@ -1,6 +1,6 @@
 #include "wavetable.hpp"
 
-#include "check.hpp"
+#include "text_output.hpp"
 
 #include <cfloat>
 #include <cmath>

@@ -74,13 +74,6 @@ TEST(Check, BaseName) {
     EXPECT_EQ(base_name(""), "");
 }
 
-TEST(Check, FormatText) {
-    const std::uint32_t numbers[] = {7, 63, 0, 123};
-    EXPECT_EQ(format_text("%02u|%02u|%u|%02u", {}, numbers, 4), "07|63|0|123");
-    EXPECT_EQ(format_text("a %s b %% c", "x"), "a x b % c");
-    EXPECT_EQ(format_text("%u%", {}, numbers, 0), "%");
-}
-
 // Runs check in a child process with standard output sent to a file, and
 // returns what the child printed.
 class CheckExit : public ::testing::Test {
