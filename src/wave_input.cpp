@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <iterator>
-#include <system_error>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#endif
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/types.h>
 #endif
 
 namespace fdswave {
@@ -18,6 +21,10 @@ namespace {
 
 // The only sample width the converter takes.
 constexpr std::uint32_t ACCEPTED_BITS = 16;
+
+// Bytes of the format chunk's fields that the walk reads or skips: format tag,
+// channels, sample rate, byte rate, block align, bits per sample.
+constexpr std::uint32_t FORMAT_FIELDS_SIZE = 16;
 
 // Bytes asked of the stream at a time when loading samples: large enough to
 // cost nothing, small enough for any C runtime's read limits.
@@ -76,9 +83,45 @@ void release_block(unsigned char* block, std::size_t /*size*/) {
 }
 #endif
 
-void skip(std::FILE* stream, long offset, unsigned line_no) {
-    const int status = std::fseek(stream, offset, SEEK_CUR);
+// The one place that moves forward in the input. Chunk sizes reach 4 GiB with
+// their pad byte, past a 32-bit `long`, so the offset is 64 bits on every build.
+int seek_forward(std::FILE* stream, std::uint64_t distance) {
+#ifdef _WIN32
+    return ::_fseeki64(stream, static_cast<__int64>(distance), SEEK_CUR);
+#else
+    static_assert(sizeof(off_t) >= 8, "build with 64-bit file offsets (_FILE_OFFSET_BITS=64)");
+    return ::fseeko(stream, static_cast<off_t>(distance), SEEK_CUR);
+#endif
+}
+
+void skip(std::FILE* stream, std::uint64_t distance, unsigned line_no) {
+    const int status = seek_forward(stream, distance);
     check(CHECK_SEEK, static_cast<std::uintptr_t>(status != 0), 0, line_no);
+}
+
+// A chunk's contents are followed by a pad byte when their size is odd: RIFF
+// chunks start on even offsets.
+std::uint64_t padded(std::uint32_t chunk_size) {
+    return std::uint64_t{chunk_size} + (chunk_size & 1u);
+}
+
+// Reads chunk headers (a 4-byte identifier and a 4-byte little-endian size),
+// skipping every chunk whose identifier is not exactly `name`, and returns the
+// size of the chunk found, with the stream at its contents. A header cut short
+// fails at `read_line`, a refused skip at `skip_line`. Every turn consumes 8
+// bytes at least, so the search ends at the end of the file.
+std::uint32_t find_chunk(std::FILE* stream, const char (&name)[5], unsigned read_line,
+                         unsigned skip_line) {
+    for (;;) {
+        unsigned char header[8] = {};
+        check(CHECK_EQUAL, std::fread(header, 1, sizeof header, stream), sizeof header, read_line);
+        const std::uint32_t size = header[4] | std::uint32_t{header[5]} << 8 |
+                                   std::uint32_t{header[6]} << 16 | std::uint32_t{header[7]} << 24;
+        if (std::memcmp(header, name, 4) == 0) {
+            return size;
+        }
+        skip(stream, padded(size), skip_line);
+    }
 }
 
 } // namespace
@@ -101,12 +144,15 @@ SampleStore SampleStore::obtain(std::uint32_t count) {
 
 std::FILE* open_input(const char* path) {
     std::FILE* stream = std::fopen(path, "rb");
-    std::error_code ignored;
-    if (stream != nullptr && std::filesystem::is_directory(path, ignored)) {
-        // POSIX lets a directory be opened for reading; it is still no file.
+#ifndef _WIN32
+    // POSIX lets a directory be opened for reading; it is still no file. The
+    // opened stream is asked, not the path, which may name another file by now.
+    struct stat status {};
+    if (stream != nullptr && ::fstat(::fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
         (void)std::fclose(stream);
         return nullptr;
     }
+#endif
     return stream;
 }
 
@@ -114,15 +160,17 @@ WaveData read_wave(std::FILE* stream) {
     char id[5];
     std::uint32_t format_tag = 0;
     std::uint32_t channels = 0;
-    std::uint32_t data_size = 0;
     WaveData wave;
 
     check(CHECK_EQUAL, read_fourcc(stream, id), 4, LINE_READ_RIFF);
     check(CHECK_TEXT, word(id), word("RIFF"), LINE_RIFF_TEXT);
-    skip(stream, 4, LINE_SKIP_RIFF_SIZE); // RIFF size
+    skip(stream, 4, LINE_SKIP_RIFF_SIZE); // RIFF size: never needed
     check(CHECK_EQUAL, read_fourcc(stream, id), 4, LINE_READ_WAVE);
     check(CHECK_TEXT, word(id), word("WAVE"), LINE_WAVE_TEXT);
-    skip(stream, 8, LINE_SKIP_FMT_HEADER); // "fmt " identifier and chunk size
+
+    const std::uint32_t format_size =
+        find_chunk(stream, "fmt ", LINE_READ_FORMAT_TAG, LINE_SKIP_TO_FORMAT);
+    check(CHECK_EQUAL, format_size >= FORMAT_FIELDS_SIZE, 1, LINE_FORMAT_TAG); // fields missing
     check(CHECK_EQUAL, read_field(stream, 2, format_tag), 2, LINE_READ_FORMAT_TAG);
     check(CHECK_EQUAL, format_tag, 1, LINE_FORMAT_TAG); // 1: integer PCM
     check(CHECK_EQUAL, read_field(stream, 2, channels), 2, LINE_READ_CHANNELS);
@@ -131,8 +179,10 @@ WaveData read_wave(std::FILE* stream) {
     check(CHECK_EQUAL, read_field(stream, 2, wave.bits_per_sample), 2, LINE_READ_BITS);
     check(CHECK_EQUAL, wave.bits_per_sample, ACCEPTED_BITS, LINE_BITS);
     constexpr std::uint32_t bytes_per_sample = ACCEPTED_BITS / 8; // the width just checked
-    skip(stream, 4, LINE_SKIP_DATA_ID);                           // "data" identifier
-    check(CHECK_EQUAL, read_field(stream, 4, data_size), 4, LINE_READ_DATA_SIZE);
+    // The rest of the format chunk (an extension), then the chunks up to "data".
+    skip(stream, padded(format_size) - FORMAT_FIELDS_SIZE, LINE_SKIP_TO_DATA);
+    const std::uint32_t data_size =
+        find_chunk(stream, "data", LINE_READ_DATA_HEADER, LINE_SKIP_TO_DATA);
 
     // An odd last byte of the data chunk is never read.
     wave.sample_count = data_size / bytes_per_sample;

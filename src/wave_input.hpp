@@ -1,8 +1,8 @@
-// WAV input: the header walk at fixed offsets and the loading of the samples.
+// WAV input: the header walk and the loading of the samples.
 //
-// The walk assumes the canonical layout: a 16-byte format chunk right after
-// the form type and the data chunk right after it. Chunk identifiers and
-// sizes are skipped, not looked at.
+// The walk reads the RIFF and WAVE identifiers, then finds the "fmt " chunk and
+// after it the "data" chunk by name, skipping every other chunk (metadata such
+// as LIST, bext, fact or JUNK) and the format chunk's extension.
 #pragma once
 
 #include <cstddef>
@@ -19,16 +19,16 @@ enum : unsigned {
     LINE_SKIP_RIFF_SIZE = 66,
     LINE_READ_WAVE = 70,
     LINE_WAVE_TEXT = 71,
-    LINE_SKIP_FMT_HEADER = 74,
-    LINE_READ_FORMAT_TAG = 79,
-    LINE_FORMAT_TAG = 80,
+    LINE_SKIP_TO_FORMAT = 74,  // a chunk before "fmt "
+    LINE_READ_FORMAT_TAG = 79, // also the chunk headers before it
+    LINE_FORMAT_TAG = 80,      // also a format chunk too short for its fields
     LINE_READ_CHANNELS = 85,
     LINE_CHANNELS = 86,
     LINE_SKIP_RATES = 89,
     LINE_READ_BITS = 93,
     LINE_BITS = 94,
-    LINE_SKIP_DATA_ID = 100,
-    LINE_READ_DATA_SIZE = 104,
+    LINE_SKIP_TO_DATA = 100,     // the format chunk's rest and the chunks before "data"
+    LINE_READ_DATA_HEADER = 104, // the chunk headers up to and with "data"
     LINE_ALLOC_STORE = 114,
     LINE_READ_SAMPLE = 121,
 };

@@ -30,6 +30,7 @@ namespace fdswave::test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 struct Settings {
     std::string exe = "fdswave";
@@ -316,30 +317,74 @@ TEST_F(Cli, ValidFilesOfAnySampleRate) {
     }
 }
 
-TEST_F(Cli, HeaderIsReadAtFixedOffsets) {
-    // Chunk identifiers and sizes are never looked at.
-    WavHeader odd;
-    odd.fmt = "junk";
-    odd.fmt_size = 999;
-    odd.data = "XXXX";
-    odd.riff_size = 7;
-    expect_run({write("ids.wav", wav_bytes(ramp64(), odd))}, definition(ramp_entries()), 0);
-
-    // A chunk between "fmt " and "data": its size is taken as the data size and
-    // its contents as the samples. Here a 4-byte chunk holding samples -1 and 0x4000.
-    std::string bytes = wav_bytes({}).substr(0, 36);
-    bytes += "LIST";
-    put_le(bytes, 4, 4);
-    put_le(bytes, 0xFFFF, 2);
-    put_le(bytes, 0x4000, 2);
-    bytes += "data";
-    put_le(bytes, 128, 4);
-    bytes += std::string(128, '\x7F');
-    std::array<int, 64> entries{};
-    for (std::size_t i = 0; i < 64; ++i) {
-        entries[i] = i < 32 ? 31 : 48;
+// Files as audio tools write them: other chunks before, between and after the
+// two that matter, and longer format chunks. Each gives the table of the same
+// samples in a canonical file.
+TEST_F(Cli, ChunksAreFoundByName) {
+    const std::string fields = format_fields();
+    const std::string fmt = chunk("fmt ", fields);
+    const std::string data = chunk("data", sample_bytes(ramp64()));
+    std::string info = "INFO";
+    info += chunk("ISFT", std::string("Lavf59.27.100") + '\0');
+    std::string extension_22 = fields;
+    put_le(extension_22, 22, 2); // extension size
+    extension_22 += std::string(22, '\x55');
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"canonical", wav_bytes(ramp64())},
+        {"18-byte format chunk", riff_wave(chunk("fmt ", fields + std::string(2, '\0')) + data)},
+        {"40-byte format chunk", riff_wave(chunk("fmt ", extension_22) + data)},
+        {"odd-sized format chunk", riff_wave(chunk("fmt ", fields + "\x01") + data)},
+        {"INFO LIST chunk before the data", riff_wave(fmt + chunk("LIST", info) + data)},
+        {"bext chunk first", riff_wave(chunk("bext", std::string(602, 'b')) + fmt + data)},
+        {"fact chunk", riff_wave(fmt + chunk("fact", "\x40\0\0\0") + data)},
+        {"JUNK chunk first", riff_wave(chunk("JUNK", std::string(28, '\0')) + fmt + data)},
+        {"odd-sized chunk with its pad byte", riff_wave(fmt + chunk("note", "odd") + data)},
+        {"names that only look alike",
+         riff_wave(chunk("fmt\0"s, "zz") + fmt + chunk("DATA", "zz") + chunk("Data", "zz") + data)},
+        {"chunks after the data", riff_wave(fmt + data + chunk("LIST", info) + "trailing")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_run({write("chunks.wav", c.bytes)}, definition(ramp_entries()), 0);
     }
-    expect_run({write("list.wav", bytes)}, definition(entries), 0);
+}
+
+TEST_F(Cli, ChunkSearchFailures) {
+    const std::string fmt = chunk("fmt ", format_fields());
+    const std::string data = chunk("data", sample_bytes(ramp64()));
+    // A skip of 4 GiB that went backward or nowhere would find the chunks after it.
+    const std::string huge_ff = chunk("JUNK", "", 0xFFFFFFFFu);
+    const std::string huge_fe = chunk("JUNK", "", 0xFFFFFFFEu);
+    const struct {
+        const char* name;
+        std::string bytes;
+        unsigned line_no;
+    } cases[] = {
+        {"no format chunk", riff_wave(data), 79},
+        {"format chunk named fmt and NUL", riff_wave(chunk("fmt\0"s, format_fields()) + data), 79},
+        {"huge chunk before the format chunk", riff_wave(huge_ff + fmt + data), 79},
+        {"huge even chunk before the format chunk", riff_wave(huge_fe + fmt + data), 79},
+        {"file ends inside a chunk before the format", riff_wave(chunk("JUNK", "", 100) + "abc"),
+         79},
+        {"14-byte format chunk", riff_wave(chunk("fmt ", format_fields().substr(0, 14)) + data),
+         80},
+        {"no data chunk", riff_wave(fmt + chunk("LIST", "INFO")), 104},
+        {"data chunk before the format chunk", riff_wave(data + fmt), 104},
+        {"data chunk named DATA", riff_wave(fmt + chunk("DATA", sample_bytes(ramp64()))), 104},
+        {"huge chunk after the format chunk", riff_wave(fmt + huge_ff + data), 104},
+        {"huge even chunk after the format chunk", riff_wave(fmt + huge_fe + data), 104},
+        {"file ends inside a chunk before the data", riff_wave(fmt + chunk("LIST", "", 64) + "IN"),
+         104},
+        {"file ends inside the format extension",
+         riff_wave(chunk("fmt ", format_fields(), 40) + "\x16"), 104},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_run({write("x.wav", c.bytes)}, invalid(c.line_no, "x.wav"), 1);
+    }
 }
 
 TEST_F(Cli, OddDataSizeLeavesTheLastByteUnread) {
@@ -380,23 +425,26 @@ TEST_F(Cli, InjectedReadAndSeekFailures) {
         std::string out;
         int status;
     } cases[] = {
-        // Bytes delivered in order: RIFF 4, WAVE 4, tag 2, channels 2, bits 2, size 4, samples.
+        // Bytes delivered in order: RIFF 4, WAVE 4, the format chunk's header 8,
+        // tag 2, channels 2, bits 2, the data chunk's header 8, samples.
         {"FDSWAVE_FAIL_READ_AFTER", "0", invalid(62, "ramp.wav"), 1},
         {"FDSWAVE_FAIL_READ_AFTER", "3", invalid(62, "ramp.wav"), 1},
         {"FDSWAVE_FAIL_READ_AFTER", "4", invalid(70, "ramp.wav"), 1},
-        {"FDSWAVE_FAIL_READ_AFTER", "9", invalid(79, "ramp.wav"), 1},
-        {"FDSWAVE_FAIL_READ_AFTER", "10", invalid(85, "ramp.wav"), 1},
-        {"FDSWAVE_FAIL_READ_AFTER", "12", invalid(93, "ramp.wav"), 1},
-        {"FDSWAVE_FAIL_READ_AFTER", "14", invalid(104, "ramp.wav"), 1},
-        {"FDSWAVE_FAIL_READ_AFTER", "18", invalid(121, "ramp.wav"), 1},
-        {"FDSWAVE_FAIL_READ_AFTER", "83", invalid(121, "ramp.wav"), 1},    // mid-data
-        {"FDSWAVE_FAIL_READ_AFTER", "146", definition(ramp_entries()), 0}, // all delivered
+        {"FDSWAVE_FAIL_READ_AFTER", "8", invalid(79, "ramp.wav"), 1},  // chunk header
+        {"FDSWAVE_FAIL_READ_AFTER", "15", invalid(79, "ramp.wav"), 1}, // chunk header
+        {"FDSWAVE_FAIL_READ_AFTER", "17", invalid(79, "ramp.wav"), 1}, // format tag
+        {"FDSWAVE_FAIL_READ_AFTER", "18", invalid(85, "ramp.wav"), 1},
+        {"FDSWAVE_FAIL_READ_AFTER", "20", invalid(93, "ramp.wav"), 1},
+        {"FDSWAVE_FAIL_READ_AFTER", "22", invalid(104, "ramp.wav"), 1},
+        {"FDSWAVE_FAIL_READ_AFTER", "29", invalid(104, "ramp.wav"), 1},
+        {"FDSWAVE_FAIL_READ_AFTER", "30", invalid(121, "ramp.wav"), 1},
+        {"FDSWAVE_FAIL_READ_AFTER", "95", invalid(121, "ramp.wav"), 1},    // mid-data
+        {"FDSWAVE_FAIL_READ_AFTER", "158", definition(ramp_entries()), 0}, // all delivered
         // Seek 1 is the driver's rewind, whose result does not matter.
         {"FDSWAVE_FAIL_SEEK_CALL", "1", definition(ramp_entries()), 0},
         {"FDSWAVE_FAIL_SEEK_CALL", "2", report(66, "*** Unexpected EOF: ramp.wav"), 1},
-        {"FDSWAVE_FAIL_SEEK_CALL", "3", report(74, "*** Unexpected EOF: ramp.wav"), 1},
-        {"FDSWAVE_FAIL_SEEK_CALL", "4", report(89, "*** Unexpected EOF: ramp.wav"), 1},
-        {"FDSWAVE_FAIL_SEEK_CALL", "5", report(100, "*** Unexpected EOF: ramp.wav"), 1},
+        {"FDSWAVE_FAIL_SEEK_CALL", "3", report(89, "*** Unexpected EOF: ramp.wav"), 1},
+        {"FDSWAVE_FAIL_SEEK_CALL", "4", report(100, "*** Unexpected EOF: ramp.wav"), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
@@ -404,6 +452,25 @@ TEST_F(Cli, InjectedReadAndSeekFailures) {
         options.env = {{"LD_PRELOAD", settings.inject}, {c.variable, c.value}};
         expect_run({path}, c.out, c.status, options);
     }
+
+    // Seeks of a file with a chunk before the format chunk, an extension and a
+    // chunk before the data: rewind, RIFF size, JUNK, rates, extension, LIST.
+    const std::string chunked = write(
+        "chunked.wav", riff_wave(chunk("JUNK", "1234") + chunk("fmt ", format_fields() + "xx") +
+                                 chunk("LIST", "INFO") + chunk("data", sample_bytes(ramp64()))));
+    const struct {
+        const char* call;
+        unsigned line_no;
+    } seeks[] = {{"2", 66}, {"3", 74}, {"4", 89}, {"5", 100}, {"6", 100}};
+    for (const auto& c : seeks) {
+        SCOPED_TRACE(std::string("chunked, FDSWAVE_FAIL_SEEK_CALL=") + c.call);
+        RunOptions options;
+        options.env = {{"LD_PRELOAD", settings.inject}, {"FDSWAVE_FAIL_SEEK_CALL", c.call}};
+        expect_run({chunked}, report(c.line_no, "*** Unexpected EOF: chunked.wav"), 1, options);
+    }
+    RunOptions options;
+    options.env = {{"LD_PRELOAD", settings.inject}, {"FDSWAVE_FAIL_SEEK_CALL", "7"}};
+    expect_run({chunked}, definition(ramp_entries()), 0, options);
 }
 
 TEST_F(Cli, BundledExamples) {
@@ -472,7 +539,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         const auto value = arg.substr(arg.find('=') + 1);
         if (arg.rfind("--exe=", 0) == 0) {
-            s.exe = value;
+            // Absolute, since some cases run the program from another folder.
+            s.exe = std::filesystem::absolute(value).string();
         } else if (arg.rfind("--runner=", 0) == 0) {
             s.runner = value;
         } else if (arg.rfind("--target=", 0) == 0) {

@@ -1,11 +1,16 @@
 // Preloaded into fdswave by the failure-injection tests. It makes the input
 // misbehave the way a failing disk or an odd stream would:
 //   FDSWAVE_FAIL_READ_AFTER=N   reads deliver nothing more after N bytes in all
-//   FDSWAVE_FAIL_SEEK_CALL=K    the K-th fseek call (from 1) is refused
+//   FDSWAVE_FAIL_SEEK_CALL=K    the K-th seek call (from 1) is refused
+//
+// The build's 64-bit offsets would rename fseeko here; both names are defined
+// on their own below.
+#undef _FILE_OFFSET_BITS
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -39,6 +44,18 @@ std::size_t limited_read(void* ptr, std::size_t size, std::size_t count, std::FI
     return got;
 }
 
+// Every seek call counts, whichever of fseek, fseeko and fseeko64 it is.
+template <typename Offset>
+int counted_seek(const char* name, std::FILE* stream, Offset offset, int whence) {
+    using Seek = int (*)(std::FILE*, Offset, int);
+    const Seek real_seek = next_symbol<Seek>(name);
+    if (++seek_calls == env_number("FDSWAVE_FAIL_SEEK_CALL")) {
+        errno = ESPIPE;
+        return -1;
+    }
+    return real_seek(stream, offset, whence);
+}
+
 } // namespace
 
 extern "C" {
@@ -53,13 +70,15 @@ std::size_t __fread_chk(void* ptr, std::size_t /*ptrlen*/, std::size_t size, std
 }
 
 int fseek(std::FILE* stream, long offset, int whence) {
-    using Fseek = int (*)(std::FILE*, long, int);
-    static const Fseek real_fseek = next_symbol<Fseek>("fseek");
-    if (++seek_calls == env_number("FDSWAVE_FAIL_SEEK_CALL")) {
-        errno = ESPIPE;
-        return -1;
-    }
-    return real_fseek(stream, offset, whence);
+    return counted_seek<long>("fseek", stream, offset, whence);
+}
+
+int fseeko(std::FILE* stream, off_t offset, int whence) {
+    return counted_seek<off_t>("fseeko", stream, offset, whence);
+}
+
+int fseeko64(std::FILE* stream, off64_t offset, int whence) {
+    return counted_seek<off64_t>("fseeko64", stream, offset, whence);
 }
 
 } // extern "C"
