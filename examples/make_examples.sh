@@ -12,9 +12,11 @@ examples=(
     "sine 100 sine100"       # one sine cycle of 100 samples
     "saw 256 saw256"         # one rising sawtooth of 256 samples
     "triangle 48 triangle48" # one triangle of 48 samples: some samples are used twice
+    "--info square 80 square80-list" # a square wave with an INFO LIST chunk before its data
 )
 for example in "${examples[@]}"; do
-    read -r shape count name <<<"$example"
-    "$build/wavgen" "$shape" "$count" "$out/$name.wav"
+    read -r -a words <<<"$example"
+    name="${words[-1]}"
+    "$build/wavgen" "${words[@]:0:${#words[@]}-1}" "$out/$name.wav"
     "$build/fdswave" "$out/$name.wav" >"$out/$name.txt"
 done

@@ -25,7 +25,8 @@ CXX=afl-clang-fast++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
     -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target fdswave wavgen >/dev/null
 
-# Seeds: valid files, then one file for each way a header can be wrong.
+# Seeds: valid files, one file for each way a header can be wrong, and files
+# with other chunks.
 rm -rf "$work" "$out"
 mkdir -p "$work/seeds" "$(dirname "$out")"
 seeds="$work/seeds"
@@ -44,6 +45,16 @@ patch_bytes sine64.wav bits8.wav 34 '\010\000'
 patch_bytes sine64.wav empty.wav 40 '\000\000\000\000'
 patch_bytes sine64.wav long.wav 40 '\377\377\377\177'
 head -c 30 "$seeds/sine64.wav" >"$seeds/cut30.wav"
+# Files with other chunks: metadata before the data, chunks before the format
+# chunk (an odd-sized one, a huge one), a longer format chunk.
+"$build/wavgen" --info saw 64 "$seeds/list.wav"
+with_chunk_first() { # TARGET CHUNK(printf format)
+    { head -c 12 "$seeds/sine64.wav"; printf "$2"; tail -c +13 "$seeds/sine64.wav"; } >"$seeds/$1"
+}
+with_chunk_first junk-odd.wav 'JUNK\005\000\000\000abcde\000'
+with_chunk_first huge.wav 'JUNK\377\377\377\377'
+{ head -c 16 "$seeds/sine64.wav"; printf '\022\000\000\000'; head -c 36 "$seeds/sine64.wav" | tail -c 16
+  printf '\000\000'; tail -c +37 "$seeds/sine64.wav"; } >"$seeds/fmt18.wav"
 
 export AFL_SKIP_CPUFREQ=1 AFL_NO_UI=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_AFFINITY=1
 export ASAN_OPTIONS="abort_on_error=1:symbolize=0:detect_leaks=0"

@@ -1,17 +1,21 @@
 // Writes canonical 16-bit mono PCM WAV files of simple waveforms, for the
 // bundled examples, the tests and the benchmarks.
 //
-//   wavgen SHAPE SAMPLES OUT.wav
+//   wavgen [--info] SHAPE SAMPLES OUT.wav
 //
 // SHAPE is one of: sine (one cycle, 32767 * sin(2 pi i / n) rounded), saw (one
 // rising cycle from -32768), square (one cycle, +32767 then -32768),
-// triangle (one cycle), noise (a fixed pseudo-random sequence).
+// triangle (one cycle), noise (a fixed pseudo-random sequence). SAMPLES is a
+// decimal count from 1 to the most a WAV header can describe. --info puts an
+// INFO LIST chunk (the software's name) between the format and data chunks,
+// as many converters do.
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,11 +48,41 @@ std::int16_t sample_at(const std::string& shape, std::uint64_t i, std::uint64_t 
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(noise >> 16));
 }
 
+// The sample count: decimal digits only, at least 1, and small enough that the
+// data size and the RIFF size fit their 32-bit fields.
+bool parse_count(const char* text, std::uint32_t header_bytes, std::uint64_t& count) {
+    if (*text == '\0' || std::strspn(text, "0123456789") != std::strlen(text)) {
+        return false;
+    }
+    errno = 0;
+    const unsigned long long n = std::strtoull(text, nullptr, 10);
+    count = n;
+    return errno == 0 && n >= 1 && n <= (0xFFFFFFFFull - (header_bytes - 8)) / 2;
+}
+
+// An INFO LIST chunk naming the software, as converters write it.
+std::vector<unsigned char> info_chunk() {
+    static const char software[] = "wavgen"; // with its NUL: 7 bytes, then a pad byte
+    std::vector<unsigned char> chunk = {'L', 'I', 'S', 'T'};
+    put_le(chunk, 4 + 8 + sizeof software + 1, 4);
+    chunk.insert(chunk.end(), {'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T'});
+    put_le(chunk, sizeof software, 4);
+    chunk.insert(chunk.end(), std::begin(software), std::end(software));
+    chunk.push_back(0); // pad byte
+    return chunk;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool with_info = argc > 1 && std::strcmp(argv[1], "--info") == 0;
+    if (with_info) {
+        --argc;
+        ++argv;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: wavgen sine|saw|square|triangle|noise SAMPLES OUT.wav\n");
+        std::fprintf(stderr,
+                     "usage: wavgen [--info] sine|saw|square|triangle|noise SAMPLES OUT.wav\n");
         return 2;
     }
     const std::string shape = argv[1];
@@ -57,9 +91,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wavgen: unknown shape %s\n", argv[1]);
         return 2;
     }
-    const std::uint64_t n = std::strtoull(argv[2], nullptr, 10);
-    if (n == 0 || 2 * n > 0xFFFFFFFFull - 36) {
-        std::fprintf(stderr, "wavgen: sample count out of range: %s\n", argv[2]);
+    const std::vector<unsigned char> info = with_info ? info_chunk() : std::vector<unsigned char>{};
+    const auto header_bytes = static_cast<std::uint32_t>(44 + info.size());
+    std::uint64_t n = 0;
+    if (!parse_count(argv[2], header_bytes, n)) {
+        std::fprintf(stderr, "wavgen: the sample count must be a whole number from 1 to %llu: %s\n",
+                     (0xFFFFFFFFull - (header_bytes - 8)) / 2, argv[2]);
         return 2;
     }
     std::FILE* out = std::fopen(argv[3], "wb");
@@ -70,7 +107,7 @@ int main(int argc, char** argv) {
     const auto data_size = static_cast<std::uint32_t>(2 * n);
     std::vector<unsigned char> bytes;
     bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
-    put_le(bytes, 36 + data_size, 4);
+    put_le(bytes, header_bytes - 8 + data_size, 4);
     bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     put_le(bytes, 16, 4);    // format chunk size
     put_le(bytes, 1, 2);     // PCM
@@ -79,6 +116,7 @@ int main(int argc, char** argv) {
     put_le(bytes, 88200, 4); // byte rate
     put_le(bytes, 2, 2);     // block align
     put_le(bytes, 16, 2);    // bits per sample
+    bytes.insert(bytes.end(), info.begin(), info.end());
     bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
     put_le(bytes, data_size, 4);
 
