@@ -1,6 +1,5 @@
 #include "check.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -83,8 +82,8 @@ void check(unsigned kind, std::uintptr_t value, std::uintptr_t expected, unsigne
     if (kind <= CHECK_ALLOC && check_passes(kind, value, expected)) {
         return;
     }
-    print_text(failure_report(kind, expected, line_no));
-    // exit() flushes standard output, so the report arrives whole in a file or pipe.
+    // Nothing more can be said when the report cannot be written: the status says it.
+    (void)print_text(failure_report(kind, expected, line_no));
     std::exit(1);
 }
 

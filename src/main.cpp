@@ -5,6 +5,7 @@
 #include "wavetable.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,10 @@ const char* program_path(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace fdswave;
+#ifndef _WIN32
+    // A reader that went away is a failed write, reported as such, not a silent death.
+    (void)std::signal(SIGPIPE, SIG_IGN);
+#endif
 
     check(CHECK_ARGC, static_cast<std::uintptr_t>(argc < 0 ? 0 : argc),
           word(program_path(argc, argv)), LINE_ARGC);
@@ -51,10 +56,8 @@ int main(int argc, char** argv) {
     (void)std::fseek(stream, 0, SEEK_SET); // its result does not matter: the walk checks every step
 
     const WaveData wave = read_wave(stream);
-    print_text(wavetable_text(make_wavetable(wave)));
-
     // A definition that did not reach its destination is no success.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    if (!print_text(wavetable_text(make_wavetable(wave)))) {
         const int error = errno;
         (void)std::fprintf(stderr, "fdswave: cannot write the wavetable to standard output: %s\n",
                            std::strerror(error));

@@ -1,6 +1,12 @@
 #include "text_output.hpp"
 
+#include <cerrno>
 #include <cstdio>
+
+#ifndef _WIN32
+#include <poll.h>
+#include <unistd.h>
+#endif
 
 namespace fdswave {
 
@@ -54,9 +60,40 @@ std::string format_text(std::string_view tmpl, std::string_view text, const std:
     return out;
 }
 
-void print_text(const std::string& text) {
-    // A short write shows in the stream's error flag, which the caller checks.
-    (void)std::fwrite(text.data(), 1, text.size(), stdout);
+#ifdef _WIN32
+bool print_text(const std::string& text) {
+    // Through the text-mode stream, which writes each line feed as CR LF.
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written;
 }
+#else
+bool print_text(const std::string& text) {
+    // Straight to the descriptor, so that the text arrives whole whatever the
+    // parent handed over: a non-blocking pipe that is full is waited for, and
+    // a write cut short by a signal goes on where it stopped.
+    const char* next = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(STDOUT_FILENO, next, left);
+        if (written > 0) {
+            next += written;
+            left -= static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd out{STDOUT_FILENO, POLLOUT, 0};
+            if (::poll(&out, 1, -1) < 0 && errno != EINTR) {
+                return false;
+            }
+        } else {
+            if (written == 0) {
+                errno = EIO; // nothing taken and no reason given
+            }
+            return false;
+        }
+    }
+    return true;
+}
+#endif
 
 } // namespace fdswave

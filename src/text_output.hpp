@@ -27,8 +27,8 @@ template <typename Row> const Row& find_row(const Row* table, unsigned key) {
 std::string format_text(std::string_view tmpl, std::string_view text,
                         const std::uint32_t* numbers = nullptr, std::size_t count = 0);
 
-// Writes `text` to standard output as it stands (text mode: "\n" becomes the
-// platform's line end).
-void print_text(const std::string& text);
+// Writes `text` to standard output as it stands ("\n" becomes the platform's
+// line end) and returns whether all of it was taken; errno then says why not.
+bool print_text(const std::string& text);
 
 } // namespace fdswave

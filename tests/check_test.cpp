@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,9 +79,21 @@ TEST(Check, BaseName) {
 // returns what the child printed.
 class CheckExit : public ::testing::Test {
 protected:
-    std::string out_path_ = (std::filesystem::temp_directory_path() /
-                             ("fdswave-check-" + std::to_string(::getpid()) + ".txt"))
-                                .string();
+    // The child must write where the parent reads. A "threadsafe" death test runs
+    // the child as a new process with another pid, so the name is handed down
+    // through the environment, which that child inherits.
+    static std::string shared_out_path() {
+        static const char* const variable = "FDSWAVE_CHECK_EXIT_OUT";
+        if (const char* inherited = std::getenv(variable)) {
+            return inherited;
+        }
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("fdswave-check-" + std::to_string(::getpid()) + ".txt"))
+                                     .string();
+        ::setenv(variable, path.c_str(), 1);
+        return path;
+    }
+    std::string out_path_ = shared_out_path();
     void TearDown() override { std::filesystem::remove(out_path_); }
     std::string printed() const {
         std::ifstream in(out_path_, std::ios::binary);

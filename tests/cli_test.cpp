@@ -9,6 +9,7 @@
 //   --target=linux32  a 32-bit build: a store near 4 GiB cannot be had
 //   --examples=DIR    the bundled examples
 //   --inject=LIB      the library that makes reads and seeks of the input fail
+//   --sanitized       the executable runs under the address sanitizer
 #include "process.hpp"
 #include "wav_builder.hpp"
 
@@ -38,6 +39,7 @@ struct Settings {
     std::string target;
     std::string examples = "examples";
     std::string inject;
+    bool sanitized = false;
 };
 Settings settings;
 
@@ -256,14 +258,31 @@ TEST_F(Cli, HeaderFailures) {
          report(114, "*** Can't allocate memory")},
         {"data size 200, 100 bytes present",
          with([](WavHeader& h) { h.data_size = 200; }).substr(0, 44 + 100), invalid(121, "x.wav")},
-        {"data size near 4 GiB, file short", with([](WavHeader& h) { h.data_size = 0xFFFFFFFFu; }),
-         settings.target == "linux32" ? report(114, "*** Can't allocate memory")
-                                      : invalid(121, "x.wav")},
+        {"data size 64 MiB, file short", with([](WavHeader& h) { h.data_size = 64u << 20; }),
+         invalid(121, "x.wav")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         expect_run({write("x.wav", c.bytes)}, c.out, 1);
     }
+}
+
+// A data size of 4 GiB (as streaming writers leave it) asks for a store that a
+// process limited to 1 GiB of address space, or any 32-bit one, cannot have.
+TEST_F(Cli, StoreThatCannotBeHad) {
+    RunOptions options;
+    if (settings.runner.empty()) {
+        if (settings.sanitized) {
+            GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+        }
+        options.address_space_limit = 1ull << 30;
+    } else if (settings.target != "linux32") {
+        GTEST_SKIP() << "an address-space limit would bind " << settings.runner << " as well";
+    }
+    WavHeader h;
+    h.data_size = 0xFFFFFFFFu;
+    expect_run({write("x.wav", wav_bytes(std::vector<std::int16_t>(64, 1000), h))},
+               report(114, "*** Can't allocate memory"), 1, options);
 }
 
 TEST_F(Cli, StereoReportNamesTheFile) {
@@ -496,14 +515,49 @@ TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
     full_disk.stdout_path = "/dev/full";
     RunOptions closed;
     closed.close_stdout = true;
-    for (const RunOptions& options : {full_disk, closed}) {
-        SCOPED_TRACE(options.close_stdout ? "closed" : "full disk");
+    RunOptions reader_gone;
+    reader_gone.stdout_reader_gone = true;
+    for (const RunOptions& options : {full_disk, closed, reader_gone}) {
+        SCOPED_TRACE(options.close_stdout         ? "closed"
+                     : options.stdout_reader_gone ? "reader gone"
+                                                  : "full disk");
         const RunResult result = run({path}, options);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.status, 1);
         // One line naming the reason, on the error stream.
         EXPECT_NE(result.err.find("cannot write"), std::string::npos) << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+// A parent may hand over a non-blocking pipe; when it is full, the program
+// waits for room instead of losing its text.
+TEST_F(Cli, FullNonBlockingOutputIsWaitedFor) {
+    if (on_windows()) {
+        GTEST_SKIP() << "non-blocking pipes are a POSIX matter";
+    }
+    WavHeader stereo;
+    stereo.channels = 2;
+    const struct {
+        std::string path;
+        std::string out;
+        int status;
+    } cases[] = {
+        {write("ramp.wav", wav_bytes(ramp64())), definition(ramp_entries()), 0},
+        {write("st.wav", wav_bytes(ramp64(), stereo)), invalid(86, "st.wav"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        RunOptions options;
+        options.full_nonblocking_stdout_ms = 300;
+        const RunResult result = run({c.path}, options);
+        ASSERT_GT(result.prefilled, 0u);
+        // The filler, then the text whole (compared apart: the filler is 64 KiB).
+        const std::size_t filler = std::min(result.prefilled, result.out.size());
+        EXPECT_EQ(result.out.find_first_not_of('x'), filler);
+        EXPECT_EQ(result.out.substr(filler), c.out);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, "");
     }
 }
 
@@ -549,6 +603,8 @@ int main(int argc, char** argv) {
             s.inject = value;
         } else if (arg.rfind("--examples=", 0) == 0) {
             s.examples = value;
+        } else if (arg == "--sanitized") {
+            s.sanitized = true;
         } else {
             std::fprintf(stderr, "unknown option: %s\n", argv[i]);
             return 2;

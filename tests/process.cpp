@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,23 @@ RunResult run_program(const std::string& runner, const std::string& program,
         (options.stdin_data && ::pipe(in_pipe) != 0)) {
         throw std::runtime_error("pipe failed");
     }
+    if (options.stdout_reader_gone) {
+        ::close(out_pipe[0]); // before the program starts, so it never has a reader
+        out_pipe[0] = -1;
+    }
+    std::size_t prefilled = 0;
+    if (options.full_nonblocking_stdout_ms > 0) {
+        // The flag belongs to the pipe's write side, which the program inherits.
+        ::fcntl(out_pipe[1], F_SETFL, ::fcntl(out_pipe[1], F_GETFL) | O_NONBLOCK);
+        const std::string filler(4096, 'x');
+        for (;;) {
+            const ssize_t n = ::write(out_pipe[1], filler.data(), filler.size());
+            if (n <= 0) {
+                break;
+            }
+            prefilled += static_cast<std::size_t>(n);
+        }
+    }
     const pid_t pid = ::fork();
     if (pid < 0) {
         throw std::runtime_error("fork failed");
@@ -86,6 +104,12 @@ RunResult run_program(const std::string& runner, const std::string& program,
         for (const auto& [name, value] : options.env) {
             ::setenv(name.c_str(), value.c_str(), 1);
         }
+        if (options.address_space_limit != 0) {
+            const rlimit limit{options.address_space_limit, options.address_space_limit};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+                ::_exit(126);
+            }
+        }
         // The parent may ignore SIGPIPE, and an ignored signal survives exec.
         std::signal(SIGPIPE, SIG_DFL);
         // execv, not execvp: a file the kernel cannot run must fail here, not be
@@ -110,11 +134,18 @@ RunResult run_program(const std::string& runner, const std::string& program,
     // Read until the program has exited and its pipes are drained. Helper
     // processes of a runner (Wine's services) may inherit the pipes and keep
     // them open, so the end of the output is not waited for.
+    if (options.full_nonblocking_stdout_ms > 0) {
+        ::usleep(static_cast<useconds_t>(options.full_nonblocking_stdout_ms) * 1000);
+    }
+
     RunResult result;
+    result.prefilled = prefilled;
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     for (int fd : {out_pipe[0], err_pipe[0]}) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        }
     }
     int status = 0;
     bool exited = false;
