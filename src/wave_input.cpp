@@ -170,7 +170,9 @@ WaveData read_wave(std::FILE* stream) {
 
     const std::uint32_t format_size =
         find_chunk(stream, "fmt ", LINE_READ_FORMAT_TAG, LINE_SKIP_TO_FORMAT);
-    check(CHECK_EQUAL, format_size >= FORMAT_FIELDS_SIZE, 1, LINE_FORMAT_TAG); // fields missing
+    // A format chunk too short for its fields is no PCM format chunk.
+    check(CHECK_EQUAL, static_cast<std::uintptr_t>(format_size >= FORMAT_FIELDS_SIZE), 1,
+          LINE_FORMAT_TAG);
     check(CHECK_EQUAL, read_field(stream, 2, format_tag), 2, LINE_READ_FORMAT_TAG);
     check(CHECK_EQUAL, format_tag, 1, LINE_FORMAT_TAG); // 1: integer PCM
     check(CHECK_EQUAL, read_field(stream, 2, channels), 2, LINE_READ_CHANNELS);
