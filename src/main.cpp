@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -24,14 +25,49 @@ namespace {
 // Checkpoints of the driver.
 enum : unsigned { LINE_ARGC = 48, LINE_OPEN = 54 };
 
+#ifdef _WIN32
+// The running module's path, however long, in the process code page: UTF-8,
+// which the manifest selects, so that any character of it shows; empty when
+// it cannot be had.
+std::string module_path_utf8() {
+    std::wstring wide(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size = static_cast<DWORD>(wide.size());
+        const DWORD length = GetModuleFileNameW(nullptr, wide.data(), size);
+        if (length == 0) {
+            return {};
+        }
+        if (length < size) {
+            wide.resize(length);
+            break;
+        }
+        if (wide.size() >= 32768) { // the longest path Windows has
+            return {};
+        }
+        wide.resize(wide.size() * 2);
+    }
+    // Windows older than the manifest's setting keeps its ANSI code page, in
+    // which the rest of the report is, too.
+    const UINT code_page = GetACP();
+    const int wide_length = static_cast<int>(wide.size());
+    const int bytes =
+        WideCharToMultiByte(code_page, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
+    std::string path(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes <= 0 || WideCharToMultiByte(code_page, 0, wide.data(), wide_length, path.data(),
+                                          bytes, nullptr, nullptr) != bytes) {
+        return {};
+    }
+    return path;
+}
+#endif
+
 // The executable's path for the usage report: the running module where the
 // platform tells it, so that a name typed without ".exe" still shows it.
 const char* program_path(int argc, char** argv) {
 #ifdef _WIN32
-    static char module_path[MAX_PATH + 1];
-    const DWORD length = GetModuleFileNameA(nullptr, module_path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-        return module_path;
+    static const std::string module_path = module_path_utf8();
+    if (!module_path.empty()) {
+        return module_path.c_str();
     }
 #endif
     // Linux gives a process started with no arguments an empty word 0.

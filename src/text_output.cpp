@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <poll.h>
 #include <unistd.h>
 #endif
@@ -61,8 +64,54 @@ std::string format_text(std::string_view tmpl, std::string_view text, const std:
 }
 
 #ifdef _WIN32
+namespace {
+
+// A console shows text in its own code page, which need not be the process's:
+// there the text goes as UTF-16 through the console's wide output, which shows
+// every character and leaves the console's code page alone.
+bool write_console(HANDLE console, const std::string& text) {
+    std::string lines;
+    for (const char c : text) {
+        if (c == '\n') {
+            lines += '\r';
+        }
+        lines += c;
+    }
+    if (lines.empty()) {
+        return true;
+    }
+    // The text is in the process code page: UTF-8 where the manifest is honoured.
+    const UINT code_page = GetACP();
+    const int length = static_cast<int>(lines.size());
+    const int wide_length = MultiByteToWideChar(code_page, 0, lines.data(), length, nullptr, 0);
+    if (wide_length <= 0) {
+        return false;
+    }
+    std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
+    MultiByteToWideChar(code_page, 0, lines.data(), length, wide.data(), wide_length);
+    const wchar_t* next = wide.data();
+    DWORD left = static_cast<DWORD>(wide.size());
+    while (left > 0) {
+        DWORD written = 0;
+        if (!WriteConsoleW(console, next, left, &written, nullptr) || written == 0) {
+            return false;
+        }
+        next += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
+
 bool print_text(const std::string& text) {
-    // Through the text-mode stream, which writes each line feed as CR LF.
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (out != nullptr && out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode)) {
+        return write_console(out, text);
+    }
+    // A file or a pipe gets the bytes through the text-mode stream, which writes
+    // each line feed as CR LF.
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     return std::fflush(stdout) == 0 && written;
 }

@@ -212,6 +212,32 @@ TEST_F(Cli, RunnerReportsAProgramThatCannotRun) {
     EXPECT_EQ(result.err, "cannot run " + path + ": " + std::strerror(ENOEXEC) + "\n");
 }
 
+// Names in any script reach the file system and the report as typed (UTF-8).
+TEST_F(Cli, NamesInAnyScript) {
+    const std::string valid = wav_bytes(ramp64());
+    for (const char* name : {"café.wav", "波形テスト.wav", "κύμα.wav", "🎵wave.wav"}) {
+        SCOPED_TRACE(name);
+        expect_run({write(name, valid)}, definition(ramp_entries()), 0);
+    }
+    expect_run({(dir_ / "無い.wav").string()}, cant_open("無い.wav"), 1);
+}
+
+// The usage report names the executable as it is named now, whatever its name
+// holds and however deep its folder lies (past the 260 characters of MAX_PATH).
+TEST_F(Cli, UsageNamesARenamedExecutable) {
+    const std::string name = std::string("波形変換") + (on_windows() ? ".exe" : "");
+    const fs::path deep = dir_ / std::string(100, 'd') / std::string(100, 'e') / "f";
+    fs::create_directories(deep);
+    for (const fs::path& folder : {dir_, deep}) {
+        SCOPED_TRACE(folder.string());
+        const fs::path copy = folder / name;
+        fs::copy_file(settings.exe, copy);
+        const RunResult result = run_program(settings.runner, copy.string(), {});
+        EXPECT_EQ(result.out, platform_text(report(48, "*** Usage: " + name + " wave_file")));
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
 TEST_F(Cli, ExtraWordsAfterAValidFileChangeNothing) {
     const std::string path = write("ramp.wav", wav_bytes(ramp64()));
     expect_run({path, "--verbose", "other.wav"}, definition(ramp_entries()), 0);
@@ -588,6 +614,9 @@ TEST_F(Cli, ReportWrittenToAFileArrivesWhole) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Wine maps file names through the locale's character set: UTF-8, as the
+    // tests write them.
+    ::setenv("LC_ALL", "C.UTF-8", 1);
     auto& s = fdswave::test::settings;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
