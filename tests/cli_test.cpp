@@ -397,6 +397,22 @@ TEST_F(Cli, ChunksAreFoundByName) {
     }
 }
 
+// A file of more than 3 GiB (sparse, so it costs no disk): a 32-bit build must
+// open it and skip its 3 GiB chunk forward to the chunks after it.
+TEST_F(Cli, FileLargerThan2GiB) {
+    const std::uint32_t junk_size = 0xC0000000u;
+    const std::string path = (dir_ / "large.wav").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << riff_wave(chunk("JUNK", "", junk_size));
+        out.seekp(static_cast<std::streamoff>(12 + 8 + std::uint64_t{junk_size}));
+        out << chunk("fmt ", format_fields()) << chunk("data", sample_bytes(ramp64()));
+        ASSERT_TRUE(out.good());
+    }
+    ASSERT_GT(fs::file_size(path), std::uintmax_t{3} << 30);
+    expect_run({path}, definition(ramp_entries()), 0);
+}
+
 TEST_F(Cli, ChunkSearchFailures) {
     const std::string fmt = chunk("fmt ", format_fields());
     const std::string data = chunk("data", sample_bytes(ramp64()));
