@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates the example WAV files and, beside each, the definition that
-# fdswave prints for it.
+# fdswave prints for it; then the chart of the sine example.
 #   examples/make_examples.sh [BUILD_DIR [OUT_DIR]]
-# BUILD_DIR holds the built wavgen and fdswave (default: build/dev); OUT_DIR
+# BUILD_DIR holds the built wavgen, wavechart and fdswave (default: build/dev); OUT_DIR
 # receives the files (default: this folder).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -20,3 +20,5 @@ for example in "${examples[@]}"; do
     "$build/wavgen" "${words[@]:0:${#words[@]}-1}" "$out/$name.wav"
     "$build/fdswave" "$out/$name.wav" >"$out/$name.txt"
 done
+# The chart that the README shows: the sine's samples and its table.
+"$build/wavechart" "$out/sine100.wav" "$out/sine100.txt" >"$out/sine100.svg"
