@@ -9,7 +9,7 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 "$examples/make_examples.sh" "$build" "$out"
 status=0
-for f in "$out"/* "$examples"/*.wav "$examples"/*.txt; do
+for f in "$out"/* "$examples"/*.wav "$examples"/*.txt "$examples"/*.svg; do
     name="$(basename "$f")"
     if ! cmp -s "$out/$name" "$examples/$name"; then
         echo "differs or missing: $name"
