@@ -30,15 +30,21 @@ constexpr std::uint32_t FORMAT_FIELDS_SIZE = 16;
 // cost nothing, small enough for any C runtime's read limits.
 constexpr std::size_t LOAD_BLOCK_SIZE = std::size_t{64} << 20;
 
+// The unsigned value of `size` little-endian bytes (at most 4).
+std::uint32_t little_endian(const unsigned char* bytes, std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    }
+    return value;
+}
+
 // Reads an unsigned little-endian field of `size` bytes (at most 4) and
 // returns how many bytes the stream delivered.
 std::size_t read_field(std::FILE* stream, std::size_t size, std::uint32_t& field) {
     unsigned char bytes[4] = {};
     const std::size_t delivered = std::fread(bytes, 1, size, stream);
-    field = 0;
-    for (std::size_t i = 0; i < delivered; ++i) {
-        field |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
-    }
+    field = little_endian(bytes, delivered);
     return delivered;
 }
 
@@ -115,8 +121,7 @@ std::uint32_t find_chunk(std::FILE* stream, const char (&name)[5], unsigned read
     for (;;) {
         unsigned char header[8] = {};
         check(CHECK_EQUAL, std::fread(header, 1, sizeof header, stream), sizeof header, read_line);
-        const std::uint32_t size = header[4] | std::uint32_t{header[5]} << 8 |
-                                   std::uint32_t{header[6]} << 16 | std::uint32_t{header[7]} << 24;
+        const std::uint32_t size = little_endian(header + 4, 4);
         if (std::memcmp(header, name, 4) == 0) {
             return size;
         }
