@@ -29,7 +29,7 @@ enum : unsigned { LINE_ARGC = 48, LINE_OPEN = 54 };
 // The running module's path, however long, in the process code page: UTF-8,
 // which the manifest selects, so that any character of it shows; empty when
 // it cannot be had.
-std::string module_path_utf8() {
+std::string running_module_path() {
     std::wstring wide(MAX_PATH, L'\0');
     for (;;) {
         const DWORD size = static_cast<DWORD>(wide.size());
@@ -65,7 +65,7 @@ std::string module_path_utf8() {
 // platform tells it, so that a name typed without ".exe" still shows it.
 const char* program_path(int argc, char** argv) {
 #ifdef _WIN32
-    static const std::string module_path = module_path_utf8();
+    static const std::string module_path = running_module_path();
     if (!module_path.empty()) {
         return module_path.c_str();
     }

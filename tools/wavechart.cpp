@@ -67,15 +67,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wavechart: cannot open %s\n", argv[1]);
         return 1;
     }
-    fdswave::file_label = argv[1];
+    fdswave::file_label = fdswave::base_name(argv[1]);
     const fdswave::WaveData wave = fdswave::read_wave(stream); // reports and exits when invalid
     const std::vector<int> entries = read_entries(argv[2]);
     if (entries.size() != 64) {
         std::fprintf(stderr, "wavechart: %s holds no definition of 64 entries\n", argv[2]);
         return 1;
     }
-    std::string name = argv[1];
-    name = name.substr(name.find_last_of('/') + 1);
+    const std::string& name = fdswave::file_label;
 
     std::string svg;
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"390\" "

@@ -48,8 +48,12 @@ std::int16_t sample_at(const std::string& shape, std::uint64_t i, std::uint64_t 
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(noise >> 16));
 }
 
-// The sample count: decimal digits only, at least 1, and small enough that the
-// data size and the RIFF size fit their 32-bit fields.
+// The most samples whose data size and RIFF size fit their 32-bit fields.
+unsigned long long max_count(std::uint32_t header_bytes) {
+    return (0xFFFFFFFFull - (header_bytes - 8)) / 2;
+}
+
+// The sample count: decimal digits only, from 1 to max_count().
 bool parse_count(const char* text, std::uint32_t header_bytes, std::uint64_t& count) {
     if (*text == '\0' || std::strspn(text, "0123456789") != std::strlen(text)) {
         return false;
@@ -57,7 +61,7 @@ bool parse_count(const char* text, std::uint32_t header_bytes, std::uint64_t& co
     errno = 0;
     const unsigned long long n = std::strtoull(text, nullptr, 10);
     count = n;
-    return errno == 0 && n >= 1 && n <= (0xFFFFFFFFull - (header_bytes - 8)) / 2;
+    return errno == 0 && n >= 1 && n <= max_count(header_bytes);
 }
 
 // An INFO LIST chunk naming the software, as converters write it.
@@ -96,7 +100,7 @@ int main(int argc, char** argv) {
     std::uint64_t n = 0;
     if (!parse_count(argv[2], header_bytes, n)) {
         std::fprintf(stderr, "wavgen: the sample count must be a whole number from 1 to %llu: %s\n",
-                     (0xFFFFFFFFull - (header_bytes - 8)) / 2, argv[2]);
+                     max_count(header_bytes), argv[2]);
         return 2;
     }
     std::FILE* out = std::fopen(argv[3], "wb");
