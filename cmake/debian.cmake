@@ -19,6 +19,15 @@ install(FILES ${PROJECT_BINARY_DIR}/fdswave.1.gz DESTINATION share/man/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz
   DESTINATION share/doc/fdswave)
 
+# The package's version and its Debian revision come from the newest entry of
+# the Debian changelog; tests/version_test.sh holds its upstream part to
+# project()'s version.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog debian_entry LIMIT_COUNT 1)
+if(NOT debian_entry MATCHES "^fdswave \\(${PROJECT_VERSION}-([^-)]+)\\) ")
+  message(FATAL_ERROR "packaging/changelog: the newest entry is not ${PROJECT_VERSION}-REVISION: ${debian_entry}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_1})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
