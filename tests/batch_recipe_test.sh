@@ -2,7 +2,7 @@
 # Runs the README's POSIX loop that converts a folder of waves into numbered
 # definitions, on the bundled examples, and compares its output with the
 # examples' expected texts renumbered; then once more with a file that is
-# refused, where it must stop with that file's report.
+# refused, where it must stop with that file's report, fail and write nothing.
 #   batch_recipe_test.sh README EXAMPLES_DIR FDSWAVE_DIR
 set -euo pipefail
 readme="$1"
@@ -27,10 +27,14 @@ done >"$dir/expected.mml"
 cmp "$dir/waves.mml" "$dir/expected.mml"
 
 printf 'RIFX' >"$dir/waves/zz-bad.wav"
+rm "$dir/waves.mml"
 if (cd "$dir" && sh loop.sh 2>"$dir/err"); then
     echo "the loop did not stop at a refused file"
     exit 1
 fi
-cmp "$dir/waves.mml" "$dir/expected.mml"
+if [[ -e "$dir/waves.mml" ]]; then
+    echo "the loop wrote waves.mml although a file was refused"
+    exit 1
+fi
 printf 'waves/zz-bad.wav:\nLINE_NO: 63\n*** Invalid file: zz-bad.wav\n' | cmp - "$dir/err"
-echo "the batch loop numbered $n definitions and stopped at a refused file"
+echo "the batch loop numbered $n definitions, and stopped at a refused file writing nothing"
