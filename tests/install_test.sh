@@ -10,7 +10,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 "$prefix/bin/fdswave" "$examples/sine100.wav" | cmp - "$examples/sine100.txt"
 page="$(MANWIDTH=80 man -l "$prefix/share/man/man1/fdswave.1" 2>&1)"
-for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS EXAMPLE; do
+for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS EXAMPLE "SEE ALSO"; do
     grep -q "^$heading" <<<"$page" || { echo "manual page lacks $heading"; exit 1; }
 done
 grep -q "Can't allocate memory" <<<"$page"
