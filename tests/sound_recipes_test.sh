@@ -3,10 +3,10 @@
 # after a "<!-- recipes" marker; a line outside them fails the test) on
 # sources that sox and ffmpeg make here, in the forms that fdswave refuses:
 # above 48 kHz, 24 and 32 bits, floating point, 8 bits, more than two
-# channels, the extensible format, FLAC. Each result must convert, and its
-# table must be within 1 of the bundled sine example's in every entry: every
-# source holds a full-scale sine whose cycle is 100 samples long, as that
-# example does.
+# channels, the extensible format, FLAC. Each result must convert to the
+# bundled sine example's table (within 1 in each entry from an 8-bit source):
+# every source holds a full-scale sine whose cycle is 100 samples long, as
+# that example does.
 #   sound_recipes_test.sh README EXAMPLES_DIR FDSWAVE_DIR
 set -euo pipefail
 readme="$1"
@@ -68,12 +68,13 @@ entries <"$expected" >"$dir/expected"
 failed=0 runs=0
 while IFS= read -r line; do
     read -ra words <<<"$line"
-    # The input: sox's first word, ffmpeg's word after -i; the output: the
-    # last word ending in .wav.
+    # The input: sox's first word after its global options, ffmpeg's word
+    # after -i; the output: the last word ending in .wav.
     input=""
-    if [[ "${words[0]}" == sox ]]; then input="${words[1]}"; else
-        for ((i = 1; i + 1 < ${#words[@]}; i++)); do [[ "${words[i]}" == -i ]] && input="${words[i + 1]}"; done
-    fi
+    for ((i = 1; i < ${#words[@]}; i++)); do
+        if [[ "${words[0]}" == sox && "${words[i]}" != -* ]]; then input="${words[i]}"; break; fi
+        if [[ "${words[0]}" == ffmpeg && "${words[i]}" == -i ]]; then input="${words[i + 1]:-}"; break; fi
+    done
     output=""
     for w in "${words[@]}"; do [[ "$w" == *.wav && "$w" != "$input" ]] && output="$w"; done
     [[ -n "$input" && -n "$output" ]] || { echo "cannot tell input and output in: $line"; exit 1; }
@@ -98,12 +99,15 @@ while IFS= read -r line; do
             echo "REFUSED: $line on $name:"; cat "$dir/table"; failed=1; continue
         fi
         entries <"$dir/table" >"$dir/got"
-        if ! paste "$dir/expected" "$dir/got" | awk 'NF != 2 || $1 - $2 > 1 || $2 - $1 > 1 { bad = 1 } END { exit bad }' ||
+        # An 8-bit source holds its sine more coarsely than the example's 16
+        # bits: there an entry may be 1 off. From the others, the very table.
+        slack=0 same="the same as"
+        [[ "$name" == *8bit* ]] && slack=1 same="within 1 of"
+        if ! paste "$dir/expected" "$dir/got" |
+            awk -v s="$slack" 'NF != 2 || $1 - $2 > s || $2 - $1 > s { bad = 1 } END { exit bad }' ||
             [[ $(wc -l <"$dir/got") -ne 64 ]]; then
             echo "WRONG TABLE: $line on $name:"; cat "$dir/table"; failed=1; continue
         fi
-        same="within 1 of"
-        cmp -s "$dir/expected" "$dir/got" && same="the same as"
         echo "ok: $line on $name ($(describe "$dir/$name")): converts, $same examples/sine100.txt"
     done
 done <"$dir/recipes"
