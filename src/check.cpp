@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+
 namespace fdswave {
 
 std::string file_label;
@@ -82,8 +83,9 @@ void check(unsigned kind, std::uintptr_t value, std::uintptr_t expected, unsigne
     if (kind <= CHECK_ALLOC && check_passes(kind, value, expected)) {
         return;
     }
-    // Nothing more can be said when the report cannot be written: the status says it.
-    (void)print_text(failure_report(kind, expected, line_no));
+    if (!print_text(failure_report(kind, expected, line_no))) {
+        report_unwritten("the failure report");
+    }
     std::exit(1);
 }
 

@@ -4,11 +4,9 @@
 #include "wave_input.hpp"
 #include "wavetable.hpp"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #ifdef _WIN32
@@ -94,9 +92,7 @@ int main(int argc, char** argv) {
     const WaveData wave = read_wave(stream);
     // A definition that did not reach its destination is no success.
     if (!print_text(wavetable_text(make_wavetable(wave)))) {
-        const int error = errno;
-        (void)std::fprintf(stderr, "fdswave: cannot write the wavetable to standard output: %s\n",
-                           std::strerror(error));
+        report_unwritten("the wavetable");
         return 1;
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -63,8 +64,34 @@ std::string format_text(std::string_view tmpl, std::string_view text, const std:
     return out;
 }
 
+void report_unwritten(std::string_view what) {
+    const int error = errno;
+    (void)std::fprintf(stderr, "fdswave: cannot write %.*s to standard output: %s\n",
+                       static_cast<int>(what.size()), what.data(), std::strerror(error));
+}
+
 #ifdef _WIN32
 namespace {
+
+// errno for a write that the system refused. The console calls set no errno at
+// all, and the C runtime calls a reader that has gone "Invalid argument".
+int write_errno(DWORD error) {
+    switch (error) {
+    case ERROR_NO_DATA: // the pipe is being closed
+    case ERROR_BROKEN_PIPE:
+        return EPIPE;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    default:
+        return EIO;
+    }
+}
 
 // A console shows text in its own code page, which need not be the process's:
 // there the text goes as UTF-16 through the console's wide output, which shows
@@ -85,6 +112,7 @@ bool write_console(HANDLE console, const std::string& text) {
     const int length = static_cast<int>(lines.size());
     const int wide_length = MultiByteToWideChar(code_page, 0, lines.data(), length, nullptr, 0);
     if (wide_length <= 0) {
+        errno = write_errno(GetLastError());
         return false;
     }
     std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
@@ -93,7 +121,12 @@ bool write_console(HANDLE console, const std::string& text) {
     DWORD left = static_cast<DWORD>(wide.size());
     while (left > 0) {
         DWORD written = 0;
-        if (!WriteConsoleW(console, next, left, &written, nullptr) || written == 0) {
+        if (!WriteConsoleW(console, next, left, &written, nullptr)) {
+            errno = write_errno(GetLastError());
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO; // nothing taken and no reason given
             return false;
         }
         next += written;
@@ -111,9 +144,17 @@ bool print_text(const std::string& text) {
         return write_console(out, text);
     }
     // A file or a pipe gets the bytes through the text-mode stream, which writes
-    // each line feed as CR LF.
+    // each line feed as CR LF. The system's error, where it gave one, says why
+    // a write failed better than the runtime's errno does.
+    SetLastError(ERROR_SUCCESS);
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    return std::fflush(stdout) == 0 && written;
+    if (std::fflush(stdout) == 0 && written) {
+        return true;
+    }
+    if (GetLastError() != ERROR_SUCCESS) {
+        errno = write_errno(GetLastError());
+    }
+    return false;
 }
 #else
 bool print_text(const std::string& text) {

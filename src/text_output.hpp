@@ -31,4 +31,8 @@ std::string format_text(std::string_view tmpl, std::string_view text,
 // line end) and returns whether all of it was taken; errno then says why not.
 bool print_text(const std::string& text);
 
+// Says in one line on standard error that `what` could not be written to
+// standard output, and why: errno as print_text left it.
+void report_unwritten(std::string_view what);
+
 } // namespace fdswave
