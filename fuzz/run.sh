@@ -8,6 +8,11 @@
 # behaviour sanitizers; plain fuzzes without them. Seeds are small generated
 # WAV files: valid ones and each kind of bad header. Findings stay in
 # fuzz/out/MODE/default/{crashes,hangs}.
+#
+# The fuzzed build gives each checkpoint's failure a branch of its own
+# (FDSWAVE_FUZZ_CHECKPOINTS), so that a file failing at 80 and one failing at
+# 94 are different paths; a second build logs comparisons (cmplog) so that the
+# magic words are solved rather than guessed, with fuzz/wav.dict besides.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:?usage: fuzz/run.sh SECONDS [sanitize|plain]}"
@@ -21,9 +26,15 @@ sanitize) export AFL_USE_ASAN=1 AFL_USE_UBSAN=1 ;;
 plain) ;;
 *) echo "unknown mode: $mode" >&2; exit 2 ;;
 esac
-CXX=afl-clang-fast++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target fdswave wavgen >/dev/null
+fuzz_build() { # BUILD_DIR
+    CXX=afl-clang-fast++ cmake -S "$root" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DBUILD_TESTING=OFF -DFDSWAVE_FUZZ_CHECKPOINTS=ON >/dev/null
+    cmake --build "$1" --target fdswave wavgen >/dev/null
+}
+fuzz_build "$build"
+# The comparison-logging build goes without sanitizers.
+cmplog="$root/build/fuzz-cmplog"
+(unset AFL_USE_ASAN AFL_USE_UBSAN; export AFL_LLVM_CMPLOG=1; fuzz_build "$cmplog")
 
 # Seeds: valid files, one file for each way a header can be wrong, and files
 # with other chunks.
@@ -59,7 +70,8 @@ with_chunk_first huge.wav 'JUNK\377\377\377\377'
 export AFL_SKIP_CPUFREQ=1 AFL_NO_UI=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_AFFINITY=1
 export ASAN_OPTIONS="abort_on_error=1:symbolize=0:detect_leaks=0"
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1"
-afl-fuzz -i "$seeds" -o "$out" -V "$seconds" -m none -t 1000 -- "$build/fdswave" @@ >"$work/afl.log" 2>&1 ||
+afl-fuzz -i "$seeds" -o "$out" -V "$seconds" -m none -t 1000 -x "$root/fuzz/wav.dict" \
+    -c "$cmplog/fdswave" -- "$build/fdswave" @@ >"$work/afl.log" 2>&1 ||
     { tail -30 "$work/afl.log"; exit 1; }
 
 stats="$out/default/fuzzer_stats"

@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef FDSWAVE_FUZZ_CHECKPOINTS
+#include <array>
+#include <utility>
+#endif
 
 namespace fdswave {
 
@@ -35,6 +39,30 @@ const char* as_text(std::uintptr_t address) {
     // Callers pass the addresses of NUL-terminated texts for these kinds.
     return reinterpret_cast<const char*>(address); // NOLINT(performance-no-int-to-ptr)
 }
+
+#ifdef FDSWAVE_FUZZ_CHECKPOINTS
+// Fuzzing builds only: every checkpoint's failure runs a function of its own,
+// so that a coverage-guided fuzzer sees a file that fails at 80 and one that
+// fails at 94 as different paths. The report and the status stay the same.
+volatile unsigned failed_checkpoint = 0;
+
+template <unsigned LineNo> [[gnu::noinline]] void failed_at() {
+    failed_checkpoint = LineNo;
+}
+
+template <std::size_t... LineNos>
+constexpr std::array<void (*)(), sizeof...(LineNos)>
+failure_branches(std::index_sequence<LineNos...>) {
+    return {&failed_at<static_cast<unsigned>(LineNos)>...};
+}
+
+// Checkpoint numbers are below 256.
+constexpr auto fuzz_branches = failure_branches(std::make_index_sequence<256>{});
+
+void take_failure_branch(unsigned line_no) {
+    fuzz_branches[line_no < fuzz_branches.size() ? line_no : 0]();
+}
+#endif
 
 } // namespace
 
@@ -83,6 +111,9 @@ void check(unsigned kind, std::uintptr_t value, std::uintptr_t expected, unsigne
     if (kind <= CHECK_ALLOC && check_passes(kind, value, expected)) {
         return;
     }
+#ifdef FDSWAVE_FUZZ_CHECKPOINTS
+    take_failure_branch(line_no);
+#endif
     if (!print_text(failure_report(kind, expected, line_no))) {
         report_unwritten("the failure report");
     }
