@@ -79,6 +79,7 @@ int write_errno(DWORD error) {
     switch (error) {
     case ERROR_NO_DATA: // the pipe is being closed
     case ERROR_BROKEN_PIPE:
+    case ERROR_PIPE_NOT_CONNECTED: // what Wine says for a reader that has gone
         return EPIPE;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
