@@ -14,7 +14,7 @@ namespace {
 TEST(Check, EveryKindPassesAndFails) {
     const char riff[] = "RIFF";
     const char nul_inside[] = {'R', 'I', '\0', 'F', '\0'};
-    const struct {
+    const struct { // NOLINT(clang-analyzer-optin.performance.Padding): a table of cases
         unsigned kind;
         std::uintptr_t value;
         std::uintptr_t expected;
@@ -87,9 +87,9 @@ protected:
         if (const char* inherited = std::getenv(variable)) {
             return inherited;
         }
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("fdswave-check-" + std::to_string(::getpid()) + ".txt"))
-                                     .string();
+        std::string path = (std::filesystem::temp_directory_path() /
+                            ("fdswave-check-" + std::to_string(::getpid()) + ".txt"))
+                               .string();
         ::setenv(variable, path.c_str(), 1);
         return path;
     }

@@ -81,7 +81,7 @@ std::string definition(const std::array<int, 64>& entries) {
     std::string text = "@FM00 = {";
     for (int i = 0; i < 64; ++i) {
         char value[8];
-        std::snprintf(value, sizeof value, " %02d", entries[static_cast<std::size_t>(i)]);
+        (void)std::snprintf(value, sizeof value, " %02d", entries[static_cast<std::size_t>(i)]);
         if (i % 16 == 0 && i != 0) {
             text += "\n         ";
         }
@@ -98,6 +98,7 @@ std::array<int, 64> filled(int value) {
 
 std::vector<std::int16_t> ramp64() {
     std::vector<std::int16_t> samples;
+    samples.reserve(64);
     for (int i = 0; i < 64; ++i) {
         samples.push_back(static_cast<std::int16_t>(-32768 + 1024 * i));
     }
@@ -136,8 +137,8 @@ protected:
         // shows on the second run.
         if (!settings.runner.empty() && !options.stdout_path && result.out.empty() &&
             result.err.empty()) {
-            std::fprintf(stderr, "note: no output under %s; running once more\n",
-                         settings.runner.c_str());
+            (void)std::fprintf(stderr, "note: no output under %s; running once more\n",
+                               settings.runner.c_str());
             result = run_program(settings.runner, settings.exe, args, options);
         }
         return result;
@@ -311,34 +312,112 @@ TEST_F(Cli, StoreThatCannotBeHad) {
                report(114, "*** Can't allocate memory"), 1, options);
 }
 
-TEST_F(Cli, StereoReportNamesTheFile) {
-    WavHeader h;
-    h.channels = 2;
-    expect_run({write("st.wav", wav_bytes(std::vector<std::int16_t>(64, 0), h))},
-               invalid(86, "st.wav"), 1);
-}
-
-// Cutting a valid file at every length up to the first samples: each length
-// stops at the read that comes up short.
-TEST_F(Cli, FileCutAtEveryLength) {
-    const std::string whole = wav_bytes(ramp64());
-    for (std::size_t length = 0; length <= 45; ++length) {
-        unsigned line_no = 121;
-        if (length < 4) {
-            line_no = 62;
-        } else if (length < 12) {
-            line_no = 70;
-        } else if (length < 22) {
-            line_no = 79;
-        } else if (length < 24) {
-            line_no = 85;
-        } else if (length < 36) {
-            line_no = 93;
-        } else if (length < 44) {
-            line_no = 104;
+// A file laid out piece by piece together with the reads the header walk makes
+// in it: where each read ends and the checkpoint that reports it cut short.
+// What the walk skips needs no read; a skip past the end of a file succeeds.
+class Layout {
+public:
+    Layout() {
+        read("RIFF", 62);
+        skip("\0\0\0\0"s); // the RIFF size, set by bytes()
+        read("WAVE", 70);
+    }
+    // A chunk before the format chunk or, once that is there, before the data.
+    Layout& other(const std::string& whole_chunk) {
+        read(whole_chunk.substr(0, 8), has_format_ ? 104 : 79);
+        skip(whole_chunk.substr(8));
+        return *this;
+    }
+    // The format chunk with `extra` bytes after its 16 bytes of fields.
+    Layout& format(const std::string& extra = "") {
+        const std::string whole = chunk("fmt ", format_fields() + extra);
+        read(whole.substr(0, 8), 79);
+        read(whole.substr(8, 2), 79);  // tag
+        read(whole.substr(10, 2), 85); // channels
+        skip(whole.substr(12, 10));    // rates and block align
+        read(whole.substr(22, 2), 93); // bits
+        skip(whole.substr(24));        // the extension and a pad byte
+        has_format_ = true;
+        return *this;
+    }
+    Layout& data(const std::string& samples) {
+        const std::string whole = chunk("data", samples);
+        read(whole.substr(0, 8), 104);
+        read(whole.substr(8), 121);
+        return *this;
+    }
+    std::string bytes() const {
+        std::string out = bytes_;
+        std::string size;
+        put_le(size, static_cast<std::uint32_t>(out.size() - 8), 4);
+        return out.replace(4, 4, size);
+    }
+    // The checkpoint of the first read that a file cut to `length` bytes cuts
+    // short; 0 when every read is whole.
+    unsigned cut_line(std::size_t length) const {
+        for (const auto& [end, line_no] : reads_) {
+            if (end > length) {
+                return line_no;
+            }
         }
-        SCOPED_TRACE("length " + std::to_string(length));
-        expect_run({write("cut.wav", whole.substr(0, length))}, invalid(line_no, "cut.wav"), 1);
+        return 0;
+    }
+    // Where the data chunk's samples start.
+    std::size_t samples_offset() const { return samples_start_; }
+
+private:
+    void read(const std::string& piece, unsigned line_no) {
+        if (line_no == 121) {
+            samples_start_ = bytes_.size();
+        }
+        bytes_ += piece;
+        reads_.emplace_back(bytes_.size(), line_no);
+    }
+    void skip(const std::string& piece) { bytes_ += piece; }
+
+    std::string bytes_;
+    std::vector<std::pair<std::size_t, unsigned>> reads_;
+    bool has_format_ = false;
+    std::size_t samples_start_ = 0;
+};
+
+// Every layout cut at every length through its headers and into its samples,
+// and one byte short of its end: each cut ends at the checkpoint of the first
+// read it cuts short, never with a table.
+TEST_F(Cli, FileCutAtEveryLength) {
+    const std::string samples = sample_bytes(ramp64());
+    std::string info = "INFO";
+    info += chunk("ISFT", "fdswave-test"s + '\0');
+    const struct {
+        const char* name;
+        Layout layout;
+    } cases[] = {
+        {"canonical", Layout().format().data(samples)},
+        {"LIST before the data", Layout().format().other(chunk("LIST", info)).data(samples)},
+        {"JUNK before the format",
+         Layout().other(chunk("JUNK", std::string(28, '\0'))).format().data(samples)},
+        {"18-byte format chunk", Layout().format(std::string(2, '\0')).data(samples)},
+        {"40-byte format chunk",
+         Layout().format("\x16\0"s + std::string(22, '\x55')).data(samples)},
+        {"odd chunk with its pad byte",
+         Layout().format().other(chunk("note", "odd")).data(samples)},
+    };
+    for (const auto& c : cases) {
+        const std::string whole = c.layout.bytes();
+        ASSERT_EQ(c.layout.cut_line(whole.size()), 0u) << c.name;
+        expect_run({write("cut.wav", whole)}, definition(ramp_entries()), 0);
+        std::vector<std::size_t> lengths;
+        lengths.reserve(c.layout.samples_offset() + 4);
+        for (std::size_t length = 0; length <= c.layout.samples_offset() + 2; ++length) {
+            lengths.push_back(length);
+        }
+        lengths.push_back(whole.size() - 1);
+        for (const std::size_t length : lengths) {
+            SCOPED_TRACE(std::string(c.name) + ", length " + std::to_string(length));
+            const unsigned line_no = c.layout.cut_line(length);
+            ASSERT_NE(line_no, 0u);
+            expect_run({write("cut.wav", whole.substr(0, length))}, invalid(line_no, "cut.wav"), 1);
+        }
     }
 }
 
@@ -351,6 +430,16 @@ TEST_F(Cli, InputThatCannotSeek) {
     expect_run({"/dev/stdin"}, report(66, "*** Unexpected EOF: stdin"), 1, options);
     options.stdin_data = wav_bytes(ramp64()).replace(0, 4, "RIFX");
     expect_run({"/dev/stdin"}, invalid(63, "stdin"), 1, options);
+}
+
+// The RIFF size is never needed: none, too large or too small, it changes nothing.
+TEST_F(Cli, RiffSizeIsIgnored) {
+    for (const std::uint32_t size : {0u, 1u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(size);
+        WavHeader h;
+        h.riff_size = size;
+        expect_run({write("r.wav", wav_bytes(ramp64(), h))}, definition(ramp_entries()), 0);
+    }
 }
 
 TEST_F(Cli, ValidFilesOfAnySampleRate) {
@@ -384,7 +473,7 @@ TEST_F(Cli, ChunksAreFoundByName) {
         {"odd-sized format chunk", riff_wave(chunk("fmt ", fields + "\x01") + data)},
         {"INFO LIST chunk before the data", riff_wave(fmt + chunk("LIST", info) + data)},
         {"bext chunk first", riff_wave(chunk("bext", std::string(602, 'b')) + fmt + data)},
-        {"fact chunk", riff_wave(fmt + chunk("fact", "\x40\0\0\0") + data)},
+        {"fact chunk", riff_wave(fmt + chunk("fact", "\x40\0\0\0"s) + data)},
         {"JUNK chunk first", riff_wave(chunk("JUNK", std::string(28, '\0')) + fmt + data)},
         {"odd-sized chunk with its pad byte", riff_wave(fmt + chunk("note", "odd") + data)},
         {"names that only look alike",
@@ -458,6 +547,7 @@ TEST_F(Cli, OddDataSizeLeavesTheLastByteUnread) {
 
 TEST_F(Cli, SineCycleOf100Samples) {
     std::vector<std::int16_t> samples;
+    samples.reserve(100);
     for (int i = 0; i < 100; ++i) {
         samples.push_back(static_cast<std::int16_t>(
             std::lround(32767.0 * std::sin(2.0 * 3.14159265358979323846 * i / 100.0))));
@@ -466,11 +556,80 @@ TEST_F(Cli, SineCycleOf100Samples) {
                                  "          63 63 63 62 61 60 59 57 55 52 50 47 45 41 39 36\n"
                                  "          32 29 26 24 20 18 14 13 10 07 06 03 03 01 01 00\n"
                                  "          00 00 00 01 02 03 04 06 08 11 13 16 18 22 24 27 }\n";
-    const RunResult result = run({write("sine.wav", wav_bytes(samples))});
-    EXPECT_EQ(result.out, platform_text(expected));
-    EXPECT_EQ(result.out.size(), on_windows() ? 238u : 234u);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
+    expect_run({write("sine.wav", wav_bytes(samples))}, expected, 0);
+}
+
+// Samples that tell which index an entry was taken from: the sample at index
+// `at[i]` gives entry i, the two on either side of it give another entry, and
+// every other sample is 0 (entry 32).
+std::vector<std::pair<std::uint32_t, std::int16_t>> marks(const std::array<std::uint32_t, 64>& at,
+                                                          std::uint32_t count) {
+    std::vector<std::pair<std::uint32_t, std::int16_t>> out;
+    auto level = [](int entry) { return static_cast<std::int16_t>(-32768 + 1024 * entry); };
+    for (int i = 0; i < 64; ++i) {
+        const std::uint32_t index = at[static_cast<std::size_t>(i)];
+        for (std::uint32_t k = index < 2 ? 0 : index - 2; k <= index + 2 && k < count; ++k) {
+            out.emplace_back(k, level(k == index ? i : (i + 32) % 64));
+        }
+    }
+    return out;
+}
+
+// The closed form of the index entry i takes: i * count / 64, rounded down.
+std::array<std::uint32_t, 64> closed_form(std::uint32_t count) {
+    std::array<std::uint32_t, 64> at{};
+    for (std::uint32_t i = 0; i < 64; ++i) {
+        at[i] = static_cast<std::uint32_t>(std::uint64_t{i} * count / 64);
+    }
+    return at;
+}
+
+// Past 266,368 samples the position's single-precision running sum drifts
+// from the closed form; every build must drift alike, whatever its compiler,
+// word size or C runtime.
+TEST_F(Cli, LongFilesFollowTheSinglePrecisionSum) {
+    const struct {
+        std::uint32_t count;
+        std::size_t entry;   // the entry that leaves the closed form
+        std::uint32_t index; // the sample it takes instead
+    } cases[] = {
+        {266368, 63, 262206}, // still the closed form
+        {266369, 63, 262207},
+        {294357, 61, 280558},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::array<std::uint32_t, 64> at = closed_form(c.count);
+        at[c.entry] = c.index;
+        std::vector<std::int16_t> samples(c.count, 0);
+        for (const auto& [index, value] : marks(at, c.count)) {
+            samples[index] = value;
+        }
+        expect_run({write("long.wav", wav_bytes(samples))}, definition(ramp_entries()), 0);
+    }
+}
+
+// Samples load in blocks of 64 MiB: a data chunk of more than one block, with
+// another chunk after it, gives the table of its own samples, the last seven
+// entries from the second block. The file is sparse: only the samples that
+// matter are written.
+TEST_F(Cli, DataLongerThanOneLoadBlock) {
+    const std::uint32_t count = 36u << 20; // 72 MiB of samples
+    const std::string path = (dir_ / "long.wav").string();
+    {
+        WavHeader h;
+        h.data_size = 2 * count;
+        std::ofstream out(path, std::ios::binary);
+        out << wav_bytes({}, h);
+        for (const auto& [index, value] : marks(closed_form(count), count)) {
+            out.seekp(static_cast<std::streamoff>(44 + 2 * std::uint64_t{index}));
+            out << sample_bytes({value});
+        }
+        out.seekp(static_cast<std::streamoff>(44 + 2 * std::uint64_t{count}));
+        out << chunk("LIST", "INFO" + chunk("ICMT", std::string(4000, 'c')));
+        ASSERT_TRUE(out.good());
+    }
+    expect_run({path}, definition(ramp_entries()), 0);
 }
 
 // Reads that stop delivering and seeks that are refused, at every step of the
@@ -551,33 +710,84 @@ TEST_F(Cli, BundledExamples) {
     EXPECT_GE(count, 3);
 }
 
+// The definition and the failure report alike: what cannot be written is said
+// on the error stream in one line with its reason, and the status is 1.
+std::string unwritten(const std::string& what, int error) {
+    return "fdswave: cannot write " + what + " to standard output: " + std::strerror(error) + "\n";
+}
+
 TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
-    const std::string path = write("ramp.wav", wav_bytes(ramp64()));
+    WavHeader stereo;
+    stereo.channels = 2;
+    const std::string good = write("ramp.wav", wav_bytes(ramp64()));
+    const std::string bad = write("st.wav", wav_bytes(ramp64(), stereo));
     RunOptions full_disk;
     full_disk.stdout_path = "/dev/full";
     RunOptions closed;
     closed.close_stdout = true;
     RunOptions reader_gone;
     reader_gone.stdout_reader_gone = true;
-    for (const RunOptions& options : {full_disk, closed, reader_gone}) {
-        SCOPED_TRACE(options.close_stdout         ? "closed"
-                     : options.stdout_reader_gone ? "reader gone"
-                                                  : "full disk");
-        const RunResult result = run({path}, options);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.status, 1);
-        // One line naming the reason, on the error stream.
-        EXPECT_NE(result.err.find("cannot write"), std::string::npos) << result.err;
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    const struct {
+        const char* name;
+        RunOptions options;
+        int error;
+    } outputs[] = {
+        {"full disk", full_disk, ENOSPC},
+        {"closed", closed, EBADF},
+        {"reader gone", reader_gone, EPIPE},
+    };
+    for (const auto& output : outputs) {
+        for (const auto& [path, what] :
+             {std::pair{good, "the wavetable"s}, std::pair{bad, "the failure report"s}}) {
+            SCOPED_TRACE(std::string(output.name) + ", " + what);
+            const RunResult result = run({path}, output.options);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, platform_text(unwritten(what, output.error)));
+        }
     }
 }
 
-// A parent may hand over a non-blocking pipe; when it is full, the program
-// waits for room instead of losing its text.
-TEST_F(Cli, FullNonBlockingOutputIsWaitedFor) {
-    if (on_windows()) {
-        GTEST_SKIP() << "non-blocking pipes are a POSIX matter";
+// Writes to standard output that take part of the text, are cut short, find
+// the pipe full, take nothing or fail: the text arrives whole, or the run ends
+// with status 1 and the reason on the error stream.
+TEST_F(Cli, UnevenWritesToStandardOutput) {
+    if (settings.inject.empty()) {
+        GTEST_SKIP() << "no failure-injection library for this build";
     }
+    WavHeader stereo;
+    stereo.channels = 2;
+    const std::string good = write("ramp.wav", wav_bytes(ramp64()));
+    const std::string bad = write("st.wav", wav_bytes(ramp64(), stereo));
+    const struct {
+        const char* mode;
+        int error; // 0: the text arrives whole
+    } modes[] = {
+        {"one-byte", 0}, {"eintr", 0}, {"eagain", 0}, {"zero", EIO}, {"enospc", ENOSPC},
+    };
+    const struct {
+        std::string path;
+        std::string out;
+        int status;
+        std::string what;
+    } inputs[] = {
+        {good, definition(ramp_entries()), 0, "the wavetable"},
+        {bad, invalid(86, "st.wav"), 1, "the failure report"},
+    };
+    for (const auto& m : modes) {
+        for (const auto& in : inputs) {
+            SCOPED_TRACE(std::string(m.mode) + ", " + in.what);
+            RunOptions options;
+            options.env = {{"LD_PRELOAD", settings.inject}, {"FDSWAVE_STDOUT_WRITE", m.mode}};
+            const RunResult result = run({in.path}, options);
+            EXPECT_EQ(result.out, m.error == 0 ? in.out : "");
+            EXPECT_EQ(result.status, m.error == 0 ? in.status : 1);
+            EXPECT_EQ(result.err, m.error == 0 ? "" : unwritten(in.what, m.error));
+        }
+    }
+}
+
+TEST_F(Cli, ReportWrittenToAFileArrivesWhole) {
     WavHeader stereo;
     stereo.channels = 2;
     const struct {
@@ -585,44 +795,19 @@ TEST_F(Cli, FullNonBlockingOutputIsWaitedFor) {
         std::string out;
         int status;
     } cases[] = {
+        {write("st.wav", wav_bytes({0}, stereo)), invalid(86, "st.wav"), 1},
         {write("ramp.wav", wav_bytes(ramp64())), definition(ramp_entries()), 0},
-        {write("st.wav", wav_bytes(ramp64(), stereo)), invalid(86, "st.wav"), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         RunOptions options;
-        options.full_nonblocking_stdout_ms = 300;
+        options.stdout_path = (dir_ / "out.txt").string();
         const RunResult result = run({c.path}, options);
-        ASSERT_GT(result.prefilled, 0u);
-        // The filler, then the text whole (compared apart: the filler is 64 KiB).
-        const std::size_t filler = std::min(result.prefilled, result.out.size());
-        EXPECT_EQ(result.out.find_first_not_of('x'), filler);
-        EXPECT_EQ(result.out.substr(filler), c.out);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.err, "");
+        std::ifstream in(*options.stdout_path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), platform_text(c.out));
     }
-}
-
-TEST_F(Cli, ReportWrittenToAFileArrivesWhole) {
-    RunOptions options;
-    options.stdout_path = (dir_ / "out.txt").string();
-    const RunResult bad = run({write("st.wav", wav_bytes({0},
-                                                         [] {
-                                                             WavHeader h;
-                                                             h.channels = 2;
-                                                             return h;
-                                                         }()))},
-                              options);
-    EXPECT_EQ(bad.status, 1);
-    std::ifstream in(*options.stdout_path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
-              platform_text(invalid(86, "st.wav")));
-
-    const RunResult good = run({write("ramp.wav", wav_bytes(ramp64()))}, options);
-    EXPECT_EQ(good.status, 0);
-    std::ifstream in2(*options.stdout_path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in2), {}),
-              platform_text(definition(ramp_entries())));
 }
 
 } // namespace
@@ -651,7 +836,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--sanitized") {
             s.sanitized = true;
         } else {
-            std::fprintf(stderr, "unknown option: %s\n", argv[i]);
+            (void)std::fprintf(stderr, "unknown option: %s\n", argv[i]);
             return 2;
         }
     }

@@ -2,6 +2,13 @@
 // misbehave the way a failing disk or an odd stream would:
 //   FDSWAVE_FAIL_READ_AFTER=N   reads deliver nothing more after N bytes in all
 //   FDSWAVE_FAIL_SEEK_CALL=K    the K-th seek call (from 1) is refused
+// and makes writes to standard output behave as a slow, busy or broken
+// reader would (FDSWAVE_STDOUT_WRITE):
+//   one-byte   every write takes one byte
+//   eintr      the first write is cut short by a signal before taking anything
+//   eagain     writes fail with EAGAIN until poll has been asked for room
+//   zero       writes take nothing and give no reason (they return 0)
+//   enospc     writes fail with ENOSPC
 //
 // The build's 64-bit offsets would rename fseeko here; both names are defined
 // on their own below.
@@ -9,8 +16,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <poll.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,14 +66,81 @@ int counted_seek(const char* name, std::FILE* stream, Offset offset, int whence)
     return real_seek(stream, offset, whence);
 }
 
+long long stdout_writes = 0;
+long long unpolled_retries = 0;
+bool polled = false;
+
+bool stdout_mode_is(const char* mode) {
+    const char* value = std::getenv("FDSWAVE_STDOUT_WRITE");
+    return value != nullptr && std::strcmp(value, mode) == 0;
+}
+
+ssize_t fail_with(int error) {
+    errno = error;
+    return -1;
+}
+
+ssize_t misbehaving_write(int fd, const void* buffer, std::size_t count) {
+    using Write = ssize_t (*)(int, const void*, std::size_t);
+    static const Write real_write = next_symbol<Write>("write");
+    if (fd != STDOUT_FILENO || std::getenv("FDSWAVE_STDOUT_WRITE") == nullptr) {
+        return real_write(fd, buffer, count);
+    }
+    ++stdout_writes;
+    if (stdout_mode_is("one-byte")) {
+        return real_write(fd, buffer, count < 1 ? count : 1);
+    }
+    if (stdout_mode_is("eintr")) {
+        return stdout_writes == 1 ? fail_with(EINTR) : real_write(fd, buffer, count);
+    }
+    if (stdout_mode_is("eagain")) {
+        if (polled) {
+            return real_write(fd, buffer, count);
+        }
+        // A writer that retries without waiting would spin here for ever.
+        if (++unpolled_retries > 1000) {
+            static const char message[] = "inject: write retried 1000 times without poll\n";
+            [[maybe_unused]] const ssize_t written =
+                real_write(STDERR_FILENO, message, sizeof message - 1);
+            ::_exit(3);
+        }
+        return fail_with(EAGAIN);
+    }
+    if (stdout_mode_is("zero")) {
+        return 0;
+    }
+    if (stdout_mode_is("enospc")) {
+        return fail_with(ENOSPC);
+    }
+    return real_write(fd, buffer, count);
+}
+
 } // namespace
 
 extern "C" {
+
+ssize_t write(int fd, const void* buffer, std::size_t count) {
+    return misbehaving_write(fd, buffer, count);
+}
+
+// Room on standard output comes once it has been asked for.
+int poll(pollfd* fds, nfds_t count, int timeout) {
+    using Poll = int (*)(pollfd*, nfds_t, int);
+    static const Poll real_poll = next_symbol<Poll>("poll");
+    for (nfds_t i = 0; i < count; ++i) {
+        if (fds[i].fd == STDOUT_FILENO && (fds[i].events & POLLOUT) != 0) {
+            polled = true;
+        }
+    }
+    return real_poll(fds, count, timeout);
+}
 
 std::size_t fread(void* ptr, std::size_t size, std::size_t count, std::FILE* stream) {
     return limited_read(ptr, size, count, stream);
 }
 
+// glibc's fortified fread, whose name is glibc's to give.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 std::size_t __fread_chk(void* ptr, std::size_t /*ptrlen*/, std::size_t size, std::size_t count,
                         std::FILE* stream) {
     return limited_read(ptr, size, count, stream);

@@ -58,19 +58,6 @@ RunResult run_program(const std::string& runner, const std::string& program,
         ::close(out_pipe[0]); // before the program starts, so it never has a reader
         out_pipe[0] = -1;
     }
-    std::size_t prefilled = 0;
-    if (options.full_nonblocking_stdout_ms > 0) {
-        // The flag belongs to the pipe's write side, which the program inherits.
-        ::fcntl(out_pipe[1], F_SETFL, ::fcntl(out_pipe[1], F_GETFL) | O_NONBLOCK);
-        const std::string filler(4096, 'x');
-        for (;;) {
-            const ssize_t n = ::write(out_pipe[1], filler.data(), filler.size());
-            if (n <= 0) {
-                break;
-            }
-            prefilled += static_cast<std::size_t>(n);
-        }
-    }
     const pid_t pid = ::fork();
     if (pid < 0) {
         throw std::runtime_error("fork failed");
@@ -111,13 +98,13 @@ RunResult run_program(const std::string& runner, const std::string& program,
             }
         }
         // The parent may ignore SIGPIPE, and an ignored signal survives exec.
-        std::signal(SIGPIPE, SIG_DFL);
+        (void)std::signal(SIGPIPE, SIG_DFL);
         // execv, not execvp: a file the kernel cannot run must fail here, not be
         // handed to the shell as a script.
         const std::string& file = runner.empty() ? program : runner;
         ::execv(file.c_str(), argv.data());
         const std::string message = "cannot run " + file + ": " + std::strerror(errno) + "\n";
-        (void)!::write(2, message.data(), message.size());
+        [[maybe_unused]] const ssize_t written = ::write(2, message.data(), message.size());
         ::_exit(127);
     }
     ::close(out_pipe[1]);
@@ -126,7 +113,7 @@ RunResult run_program(const std::string& runner, const std::string& program,
         ::close(in_pipe[0]);
         // Written before reading: the inputs are small enough for the pipe, and a
         // program that stops reading early just closes its end.
-        std::signal(SIGPIPE, SIG_IGN);
+        (void)std::signal(SIGPIPE, SIG_IGN);
         write_all(in_pipe[1], *options.stdin_data);
         ::close(in_pipe[1]);
     }
@@ -134,12 +121,7 @@ RunResult run_program(const std::string& runner, const std::string& program,
     // Read until the program has exited and its pipes are drained. Helper
     // processes of a runner (Wine's services) may inherit the pipes and keep
     // them open, so the end of the output is not waited for.
-    if (options.full_nonblocking_stdout_ms > 0) {
-        ::usleep(static_cast<useconds_t>(options.full_nonblocking_stdout_ms) * 1000);
-    }
-
     RunResult result;
-    result.prefilled = prefilled;
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     for (int fd : {out_pipe[0], err_pipe[0]}) {

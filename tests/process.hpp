@@ -17,9 +17,6 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> env; // added to the environment
     unsigned long long address_space_limit = 0; // RLIMIT_AS of the program in bytes; 0: none
     bool stdout_reader_gone = false;            // standard output is a pipe whose reader is closed
-    // Standard output is a non-blocking pipe, full when the program starts and
-    // read only after this many milliseconds.
-    int full_nonblocking_stdout_ms = 0;
 };
 
 struct RunResult {
@@ -27,7 +24,6 @@ struct RunResult {
     std::string err;
     int status = -1; // exit status, or -1 when the process did not exit normally
     int signal = 0;
-    std::size_t prefilled = 0; // bytes of 'x' that filled the pipe before the program's output
 };
 
 // Runs `program` with `args` (word 0 is added), prefixed by `runner` when set.

@@ -11,7 +11,7 @@ namespace fdswave::test {
 
 struct WavHeader {
     std::string riff = "RIFF";
-    std::uint32_t riff_size = 0; // 0: computed
+    std::optional<std::uint32_t> riff_size; // default: the bytes after the field
     std::string wave = "WAVE";
     std::string fmt = "fmt ";
     std::uint32_t fmt_size = 16;
@@ -56,7 +56,7 @@ inline std::string wav_bytes(const std::vector<std::int16_t>& samples, const Wav
     const auto data_bytes = static_cast<std::uint32_t>(2 * samples.size());
     std::string out;
     out += h.riff.substr(0, 4);
-    put_le(out, h.riff_size != 0 ? h.riff_size : 36 + data_bytes, 4);
+    put_le(out, h.riff_size.value_or(36 + data_bytes), 4);
     out += h.wave.substr(0, 4);
     out += h.fmt.substr(0, 4);
     put_le(out, h.fmt_size, 4);

@@ -89,6 +89,7 @@ TEST(MakeWavetable, SquareAndRamp) {
     }
 
     std::vector<std::int16_t> ramp;
+    ramp.reserve(64);
     for (int i = 0; i < 64; ++i) {
         ramp.push_back(static_cast<std::int16_t>(-32768 + 1024 * i));
     }
@@ -98,25 +99,32 @@ TEST(MakeWavetable, SquareAndRamp) {
     }
 }
 
-TEST(WavetableText, AllThirtyTwo) {
-    Wavetable table{};
-    table.fill(32);
-    const std::string row = "32 32 32 32 32 32 32 32 32 32 32 32 32 32 32 32";
-    EXPECT_EQ(wavetable_text(table), "@FM00 = { " + row + "\n          " + row + "\n          " +
-                                         row + "\n          " + row + " }\n");
-}
-
-TEST(WavetableText, RampZeroToSixtyThree) {
-    Wavetable table{};
+TEST(WavetableText, FourLinesOfSixteenTwoDigitEntries) {
+    Wavetable flat{};
+    flat.fill(32);
+    Wavetable ramp{};
     for (unsigned i = 0; i < WAVE_STEPS; ++i) {
-        table[i] = static_cast<std::uint8_t>(i);
+        ramp[i] = static_cast<std::uint8_t>(i);
     }
-    const std::string text = wavetable_text(table);
-    EXPECT_EQ(text, "@FM00 = { 00 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15\n"
-                    "          16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31\n"
-                    "          32 33 34 35 36 37 38 39 40 41 42 43 44 45 46 47\n"
-                    "          48 49 50 51 52 53 54 55 56 57 58 59 60 61 62 63 }\n");
-    EXPECT_EQ(text.size(), 234u);
+    const std::string row = "32 32 32 32 32 32 32 32 32 32 32 32 32 32 32 32";
+    const struct {
+        const char* name;
+        Wavetable table;
+        std::string text;
+    } cases[] = {
+        {"all 32", flat,
+         "@FM00 = { " + row + "\n          " + row + "\n          " + row + "\n          " + row +
+             " }\n"},
+        {"ramp 0 to 63", ramp,
+         "@FM00 = { 00 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15\n"
+         "          16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31\n"
+         "          32 33 34 35 36 37 38 39 40 41 42 43 44 45 46 47\n"
+         "          48 49 50 51 52 53 54 55 56 57 58 59 60 61 62 63 }\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wavetable_text(c.table), c.text);
+    }
 }
 
 } // namespace

@@ -34,7 +34,7 @@ double entry_y(int entry) {
 
 std::string number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
+    (void)std::snprintf(text, sizeof text, "%.1f", value);
     return text;
 }
 
@@ -59,19 +59,19 @@ std::vector<int> read_entries(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: wavechart EXAMPLE.wav EXAMPLE.txt > EXAMPLE.svg\n");
+        (void)std::fprintf(stderr, "usage: wavechart EXAMPLE.wav EXAMPLE.txt > EXAMPLE.svg\n");
         return 2;
     }
     std::FILE* stream = fdswave::open_input(argv[1]);
     if (stream == nullptr) {
-        std::fprintf(stderr, "wavechart: cannot open %s\n", argv[1]);
+        (void)std::fprintf(stderr, "wavechart: cannot open %s\n", argv[1]);
         return 1;
     }
     fdswave::file_label = fdswave::base_name(argv[1]);
     const fdswave::WaveData wave = fdswave::read_wave(stream); // reports and exits when invalid
     const std::vector<int> entries = read_entries(argv[2]);
     if (entries.size() != 64) {
-        std::fprintf(stderr, "wavechart: %s holds no definition of 64 entries\n", argv[2]);
+        (void)std::fprintf(stderr, "wavechart: %s holds no definition of 64 entries\n", argv[2]);
         return 1;
     }
     const std::string& name = fdswave::file_label;
@@ -79,8 +79,11 @@ int main(int argc, char** argv) {
     std::string svg;
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"390\" "
            "viewBox=\"0 0 720 390\" font-family=\"sans-serif\" font-size=\"12\">\n";
-    svg += "<title>" + name + ": " + std::to_string(wave.sample_count) +
-           " samples and the 64 table entries made of them</title>\n";
+    svg.append("<title>")
+        .append(name)
+        .append(": ")
+        .append(std::to_string(wave.sample_count))
+        .append(" samples and the 64 table entries made of them</title>\n");
     svg += "<rect width=\"720\" height=\"390\" fill=\"white\"/>\n";
     // Grid and scales: sample values on the left, entries on the right.
     for (const int entry : {0, 16, 32, 48, 63}) {

@@ -85,27 +85,28 @@ int main(int argc, char** argv) {
         ++argv;
     }
     if (argc != 4) {
-        std::fprintf(stderr,
-                     "usage: wavgen [--info] sine|saw|square|triangle|noise SAMPLES OUT.wav\n");
+        (void)std::fprintf(
+            stderr, "usage: wavgen [--info] sine|saw|square|triangle|noise SAMPLES OUT.wav\n");
         return 2;
     }
     const std::string shape = argv[1];
     if (shape != "sine" && shape != "saw" && shape != "square" && shape != "triangle" &&
         shape != "noise") {
-        std::fprintf(stderr, "wavgen: unknown shape %s\n", argv[1]);
+        (void)std::fprintf(stderr, "wavgen: unknown shape %s\n", argv[1]);
         return 2;
     }
     const std::vector<unsigned char> info = with_info ? info_chunk() : std::vector<unsigned char>{};
     const auto header_bytes = static_cast<std::uint32_t>(44 + info.size());
     std::uint64_t n = 0;
     if (!parse_count(argv[2], header_bytes, n)) {
-        std::fprintf(stderr, "wavgen: the sample count must be a whole number from 1 to %llu: %s\n",
-                     max_count(header_bytes), argv[2]);
+        (void)std::fprintf(stderr,
+                           "wavgen: the sample count must be a whole number from 1 to %llu: %s\n",
+                           max_count(header_bytes), argv[2]);
         return 2;
     }
     std::FILE* out = std::fopen(argv[3], "wb");
     if (out == nullptr) {
-        std::fprintf(stderr, "wavgen: cannot create %s: %s\n", argv[3], std::strerror(errno));
+        (void)std::fprintf(stderr, "wavgen: cannot create %s: %s\n", argv[3], std::strerror(errno));
         return 1;
     }
     const auto data_size = static_cast<std::uint32_t>(2 * n);
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     if (std::fclose(out) != 0 || !written) {
-        std::fprintf(stderr, "wavgen: cannot write %s\n", argv[3]);
+        (void)std::fprintf(stderr, "wavgen: cannot write %s\n", argv[3]);
         return 1;
     }
     return 0;
