@@ -9,8 +9,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -55,6 +57,13 @@ std::vector<int> read_entries(const char* path) {
     return entries;
 }
 
+// Appends the pieces to `out` in order.
+void append_all(std::string& out, std::initializer_list<std::string_view> pieces) {
+    for (const std::string_view piece : pieces) {
+        out += piece;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -79,21 +88,19 @@ int main(int argc, char** argv) {
     std::string svg;
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"390\" "
            "viewBox=\"0 0 720 390\" font-family=\"sans-serif\" font-size=\"12\">\n";
-    svg.append("<title>")
-        .append(name)
-        .append(": ")
-        .append(std::to_string(wave.sample_count))
-        .append(" samples and the 64 table entries made of them</title>\n");
+    svg += "<title>" + name + ": " + std::to_string(wave.sample_count) +
+           " samples and the 64 table entries made of them</title>\n";
     svg += "<rect width=\"720\" height=\"390\" fill=\"white\"/>\n";
     // Grid and scales: sample values on the left, entries on the right.
     for (const int entry : {0, 16, 32, 48, 63}) {
         const std::string y = number(entry_y(entry));
-        svg += "<line x1=\"" + number(LEFT) + "\" y1=\"" + y + "\" x2=\"" + number(LEFT + WIDTH) +
-               "\" y2=\"" + y + "\" stroke=\"#ddd\"/>\n";
-        svg += "<text x=\"" + number(LEFT + WIDTH + 6) + "\" y=\"" + number(entry_y(entry) + 4) +
-               "\">" + std::to_string(entry) + "</text>\n";
-        svg += "<text x=\"" + number(LEFT - 6) + "\" y=\"" + number(entry_y(entry) + 4) +
-               "\" text-anchor=\"end\">" + std::to_string((entry - 32) * 1024) + "</text>\n";
+        append_all(svg, {"<line x1=\"", number(LEFT), "\" y1=\"", y, "\" x2=\"",
+                         number(LEFT + WIDTH), "\" y2=\"", y, "\" stroke=\"#ddd\"/>\n"});
+        append_all(svg, {"<text x=\"", number(LEFT + WIDTH + 6), "\" y=\"",
+                         number(entry_y(entry) + 4), "\">", std::to_string(entry), "</text>\n"});
+        append_all(svg,
+                   {"<text x=\"", number(LEFT - 6), "\" y=\"", number(entry_y(entry) + 4),
+                    "\" text-anchor=\"end\">", std::to_string((entry - 32) * 1024), "</text>\n"});
     }
     svg += "<rect x=\"" + number(LEFT) + "\" y=\"" + number(TOP) + "\" width=\"" + number(WIDTH) +
            "\" height=\"" + number(HEIGHT) + "\" fill=\"none\" stroke=\"#888\"/>\n";
