@@ -108,8 +108,9 @@ bool write_console(HANDLE console, const std::string& text) {
     if (lines.empty()) {
         return true;
     }
-    // The text is in the process code page: UTF-8 where the manifest is honoured.
-    const UINT code_page = GetACP();
+    // The text is UTF-8 on every Windows version: names come from the UTF-16
+    // command line, whatever the process code page.
+    const UINT code_page = CP_UTF8;
     const int length = static_cast<int>(lines.size());
     const int wide_length = MultiByteToWideChar(code_page, 0, lines.data(), length, nullptr, 0);
     if (wide_length <= 0) {

@@ -10,7 +10,13 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#else
 #include <sys/stat.h>
 #include <sys/types.h>
 #endif
@@ -147,9 +153,60 @@ SampleStore SampleStore::obtain(std::uint32_t count) {
     return store;
 }
 
+#ifdef _WIN32
+namespace {
+
+// The form of `path` that opens it at any length. Past MAX_PATH characters the
+// ordinary form fails unless the system-wide long-path setting and the
+// manifest both allow it; the full path with the \\?\ prefix needs neither.
+// Shorter paths keep their form, so that the usual rules (device names such as
+// NUL, trailing dots) still apply to them.
+std::wstring openable_path(const wchar_t* path) {
+    const std::wstring_view given = path;
+    if (given.rfind(L"\\\\?\\", 0) == 0 || given.rfind(L"\\\\.\\", 0) == 0) {
+        return std::wstring(given); // already past the Win32 path rules
+    }
+    // The full path resolves "." and "..", which the prefixed form takes
+    // literally, and turns every slash into a backslash.
+    const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (needed == 0) {
+        return std::wstring(given);
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(path, needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) {
+        return std::wstring(given);
+    }
+    full.resize(length);
+    if (full.size() < MAX_PATH) {
+        return std::wstring(given);
+    }
+    if (full.rfind(L"\\\\", 0) == 0) {
+        return L"\\\\?\\UNC\\" + full.substr(2); // \\server\share\...
+    }
+    return L"\\\\?\\" + full;
+}
+
+} // namespace
+
+std::FILE* open_input(const wchar_t* path) {
+    return _wfopen(openable_path(path).c_str(), L"rb");
+}
+
+std::FILE* open_input(const char* path) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
+    if (length <= 0) {
+        return nullptr;
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), length) != length) {
+        return nullptr;
+    }
+    return open_input(wide.c_str());
+}
+#else
 std::FILE* open_input(const char* path) {
     std::FILE* stream = std::fopen(path, "rb");
-#ifndef _WIN32
     // POSIX lets a directory be opened for reading; it is still no file. The
     // opened stream is asked, not the path, which may name another file by now.
     struct stat status {};
@@ -157,9 +214,9 @@ std::FILE* open_input(const char* path) {
         (void)std::fclose(stream);
         return nullptr;
     }
-#endif
     return stream;
 }
+#endif
 
 WaveData read_wave(std::FILE* stream) {
     char id[5];

@@ -1,0 +1,71 @@
+// Prints an executable's version information as Windows reads it, one field a
+// line ("FileVersion=1.1.0"), the fixed file and product versions first; run
+// under Wine by windows_zip_test.sh.
+//   read_version_info EXE
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string utf8(const wchar_t* text) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), bytes, nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: read_version_info EXE\n");
+        return 2;
+    }
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(argv[1], &ignored);
+    std::vector<unsigned char> info(size);
+    if (size == 0 || !GetFileVersionInfoW(argv[1], 0, size, info.data())) {
+        std::fprintf(stderr, "read_version_info: no version information (error %lu)\n",
+                     GetLastError());
+        return 1;
+    }
+    void* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(info.data(), L"\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO)) {
+        std::fprintf(stderr, "read_version_info: no fixed file information\n");
+        return 1;
+    }
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    const auto print_version = [](const char* name, DWORD high, DWORD low) {
+        std::printf("fixed %s=%u.%u.%u.%u\n", name, unsigned{HIWORD(high)}, unsigned{LOWORD(high)},
+                    unsigned{HIWORD(low)}, unsigned{LOWORD(low)});
+    };
+    print_version("FileVersion", fixed->dwFileVersionMS, fixed->dwFileVersionLS);
+    print_version("ProductVersion", fixed->dwProductVersionMS, fixed->dwProductVersionLS);
+    // The strings of the first language and code page the file lists.
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length) ||
+        length < 4) {
+        std::fprintf(stderr, "read_version_info: no translation\n");
+        return 1;
+    }
+    const auto* translation = static_cast<const WORD*>(value);
+    wchar_t block[64];
+    std::swprintf(block, 64, L"\\StringFileInfo\\%04x%04x\\", translation[0], translation[1]);
+    for (const wchar_t* name :
+         {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName", L"LegalCopyright",
+          L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
+        const std::wstring path = std::wstring(block) + name;
+        if (VerQueryValueW(info.data(), path.c_str(), &value, &length) && length > 0) {
+            std::printf("%s=%s\n", utf8(name).c_str(),
+                        utf8(static_cast<const wchar_t*>(value)).c_str());
+        } else {
+            std::printf("%s is missing\n", utf8(name).c_str());
+        }
+    }
+    return 0;
+}
