@@ -1,7 +1,8 @@
-// Prints an executable's version information as Windows reads it, one field a
-// line ("FileVersion=1.1.0"), the fixed file and product versions first; run
-// under Wine by windows_zip_test.sh.
-//   read_version_info EXE
+// What Windows (here Wine) says, for the tests that run under it:
+//   windows_probe code-page     the process's ANSI code page ("1252")
+//   windows_probe version EXE   the executable's version information, one field
+//                               a line ("FileVersion=1.1.0"), the fixed file
+//                               and product versions first
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -19,25 +20,18 @@ std::string utf8(const wchar_t* text) {
     return out;
 }
 
-} // namespace
-
-int wmain(int argc, wchar_t** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: read_version_info EXE\n");
-        return 2;
-    }
+int print_version_info(const wchar_t* exe) {
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(argv[1], &ignored);
+    const DWORD size = GetFileVersionInfoSizeW(exe, &ignored);
     std::vector<unsigned char> info(size);
-    if (size == 0 || !GetFileVersionInfoW(argv[1], 0, size, info.data())) {
-        std::fprintf(stderr, "read_version_info: no version information (error %lu)\n",
-                     GetLastError());
+    if (size == 0 || !GetFileVersionInfoW(exe, 0, size, info.data())) {
+        std::fprintf(stderr, "windows_probe: no version information (error %lu)\n", GetLastError());
         return 1;
     }
     void* value = nullptr;
     UINT length = 0;
     if (!VerQueryValueW(info.data(), L"\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO)) {
-        std::fprintf(stderr, "read_version_info: no fixed file information\n");
+        std::fprintf(stderr, "windows_probe: no fixed file information\n");
         return 1;
     }
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
@@ -50,7 +44,7 @@ int wmain(int argc, wchar_t** argv) {
     // The strings of the first language and code page the file lists.
     if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length) ||
         length < 4) {
-        std::fprintf(stderr, "read_version_info: no translation\n");
+        std::fprintf(stderr, "windows_probe: no translation\n");
         return 1;
     }
     const auto* translation = static_cast<const WORD*>(value);
@@ -68,4 +62,19 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
     return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring what = argc > 1 ? argv[1] : L"";
+    if (argc == 2 && what == L"code-page") {
+        std::printf("%u\n", GetACP());
+        return 0;
+    }
+    if (argc == 3 && what == L"version") {
+        return print_version_info(argv[2]);
+    }
+    std::fprintf(stderr, "usage: windows_probe code-page | windows_probe version EXE\n");
+    return 2;
 }

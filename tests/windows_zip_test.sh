@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Windows zip as a user unpacks it: one folder fdswave-VERSION-win64/ with
+# the executable, the README's user part, the license, the changelog and the
+# drag-and-drop script, every text with CR LF line ends; the executable's
+# version information as Windows reads it (under Wine) and its manifest.
+#   windows_zip_test.sh WINE ZIP PROBE_EXE VERSION SOURCE_DIR
+set -euo pipefail
+wine="$1"
+zip="$(realpath "$2")"
+probe="$(realpath "$3")"
+version="$4"
+source_dir="$(realpath "$5")"
+export WINEDEBUG=-all
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+cmake -E tar xf "$zip"
+top="fdswave-$version-win64"
+
+failures=0
+fail() {
+    echo "FAIL $*"
+    failures=$((failures + 1))
+}
+
+listing="$(find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)"
+expected_listing="$top
+$top/CHANGELOG.txt
+$top/LICENSE.txt
+$top/README.txt
+$top/fdswave-drop.bat
+$top/fdswave.exe"
+[[ "$listing" == "$expected_listing" ]] || fail "the zip holds:
+$listing"
+
+# Every line ends with CR LF, the last one too; the text is the source's.
+crlf_of() { sed 's/$/\r/' "$1"; }
+for text in CHANGELOG.txt:CHANGELOG.md LICENSE.txt:LICENSE fdswave-drop.bat:win/fdswave-drop.bat; do
+    cmp -s "$top/${text%%:*}" <(crlf_of "$source_dir/${text#*:}") ||
+        fail "${text%%:*} is not ${text#*:} with CR LF line ends"
+done
+
+# README.txt: the README's parts between the manual markers, nothing else.
+awk '/^<!-- \/manual -->$/ { inside = 0; print ""; next }
+     /^<!-- manual -->$/ { inside = 1; next }
+     inside && !/^<!--.*-->$/' "$source_dir/README.md" |
+    sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' | sed 's/$/\r/' >manual.txt
+cmp -s "$top/README.txt" manual.txt || fail "README.txt is not the README's user part with CR LF"
+[[ "$(tr -d '\r' <"$top/README.txt" | tr -cd '\n' | wc -c)" == "$(grep -c $'\r$' "$top/README.txt")" ]] ||
+    fail "README.txt has a line without CR"
+for heading in '## Usage' '### Exit status' '### Failure reports' '### Which WAV files are read' \
+    '### Many waves at once' '## On Windows' '### Dropping files' '### File names and long paths' \
+    '### Saving the output in PowerShell' '## License'; do
+    grep -qx "$heading"$'\r' "$top/README.txt" || fail "README.txt lacks \"$heading\""
+done
+for heading in '## Quick start' '## Building' '## Checks beyond the tests'; do
+    ! grep -qx "$heading"$'\r' "$top/README.txt" || fail "README.txt has \"$heading\", which is for developers"
+done
+
+# The version information, as Windows reads it.
+info="$("$wine" "$probe" version "$top/fdswave.exe" | tr -d '\r')" || fail "no version information"
+for line in "fixed FileVersion=$version.0" "fixed ProductVersion=$version.0" \
+    "FileVersion=$version" "ProductVersion=$version" "ProductName=fdswave" \
+    "OriginalFilename=fdswave.exe" "InternalName=fdswave" "CompanyName=The fdswave authors" \
+    "LegalCopyright=$(grep -m1 '^Copyright' "$source_dir/LICENSE")"; do
+    grep -qxF "$line" <<<"$info" || fail "the version information lacks \"$line\": $info"
+done
+grep -q '^FileDescription=..' <<<"$info" || fail "the version information has no description"
+
+# The manifest: UTF-8 code page and long paths.
+for setting in '<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>' \
+    '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>'; do
+    grep -aqF "$setting" "$top/fdswave.exe" || fail "the manifest lacks $setting"
+done
+
+((failures == 0)) || { echo "$failures failed"; exit 1; }
+echo "the zip holds $top/ with the executable, its manual, license, changelog and drop script as expected"

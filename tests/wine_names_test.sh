@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Runs the Windows executable under Wine in one locale, whose ANSI code page
+# Wine takes from it, and checks that every name reaches the file system as
+# typed: names that the code page lacks would otherwise be turned into others
+# by "best fit" (a full-width a into a, Ł into L, a full-width slash into \,
+# ¥ into \ under 932), and under 932 a trail byte equal to \ would cut a name
+# in the report. Each such name lies beside the file it would become, with
+# other samples, so a wrong file shows as a wrong table.
+#   wine_names_test.sh WINE FDSWAVE_EXE PROBE_EXE EXAMPLES_DIR LOCALE CODE_PAGE
+set -euo pipefail
+wine="$1"
+exe="$2"
+probe="$3"
+examples="$4"
+export LC_ALL="$5" WINEDEBUG=-all
+code_page="$6"
+exe="$(realpath "$exe")"
+probe="$(realpath "$probe")"
+examples="$(realpath "$examples")"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+
+# The locale must be there, or Wine quietly takes another code page.
+actual_code_page="$("$wine" "$probe" code-page | tr -d '\r')"
+if [[ "$actual_code_page" != "$code_page" ]]; then
+    echo "under LC_ALL=$LC_ALL Wine's code page is $actual_code_page, not $code_page (locale missing?)"
+    exit 1
+fi
+
+failures=0
+# expect NAME STATUS EXPECTED_TEXT_FILE: the run's standard output, with CR LF
+# line ends, and its status.
+expect() {
+    local name="$1" status="$2" expected="$3" actual=0
+    "$wine" "$exe" "$name" >out.bin 2>err.txt || actual=$?
+    if [[ "$actual" != "$status" ]] || ! cmp -s out.bin <(sed 's/$/\r/' "$expected") || [[ -s err.txt ]]; then
+        echo "FAIL $name: status $actual (expected $status); output:"
+        od -c out.bin | head -8
+        cat err.txt
+        failures=$((failures + 1))
+    else
+        echo "ok   $name"
+    fi
+}
+
+sine="$examples/sine100.txt"
+saw="$examples/saw256.txt"
+cp "$examples/sine100.wav" a.wav
+cp "$examples/sine100.wav" Lódz.wav
+mkdir a && cp "$examples/sine100.wav" a/b.wav
+cp "$examples/saw256.wav" ａ.wav
+cp "$examples/saw256.wav" Łódź.wav
+cp "$examples/saw256.wav" a／b.wav
+cp "$examples/saw256.wav" ¥a.wav
+for name in ａ.wav Łódź.wav a／b.wav ¥a.wav; do
+    expect "$name" 0 "$saw"
+done
+for name in a.wav Lódz.wav 'a\b.wav' a/b.wav; do
+    expect "$name" 0 "$sine"
+done
+
+# Missing files are named whole, in UTF-8.
+for name in 表.wav 能力.wav ａ.wav/表.wav; do
+    printf 'LINE_NO: 54\n*** Can'"'"'t open file: %s\n\n' "${name##*/}" >expected.txt
+    expect "$name" 1 expected.txt
+done
+
+# So is the executable in the usage report.
+cp "$exe" 表.exe
+printf 'LINE_NO: 48\n*** Usage: 表.exe wave_file\n\n' >expected.txt
+actual=0
+"$wine" ./表.exe >out.bin 2>/dev/null || actual=$?
+if [[ "$actual" != 1 ]] || ! cmp -s out.bin <(sed 's/$/\r/' expected.txt); then
+    echo "FAIL usage of 表.exe: status $actual; output:"
+    od -c out.bin | head -8
+    failures=$((failures + 1))
+else
+    echo "ok   usage of 表.exe"
+fi
+
+# Paths past the 260 characters of MAX_PATH: given whole, relative, with "..",
+# and with a name outside the code page.
+deep=""
+for letter in w x y z; do
+    deep+="folder-$(printf "$letter%.0s" {1..70})/"
+done
+last="folder-$(printf 'z%.0s' {1..70})"
+mkdir -p "$deep"
+cp "$examples/sine100.wav" "${deep}long.wav"
+cp "$examples/saw256.wav" "${deep}長ａ.wav"
+expect "$dir/${deep}long.wav" 0 "$sine"
+expect "${deep}long.wav" 0 "$sine"
+expect "${deep}../$last/../$last/long.wav" 0 "$sine"
+expect "$dir\\${deep//\//\\}長ａ.wav" 0 "$saw"
+printf 'LINE_NO: 54\n*** Can'"'"'t open file: %s\n\n' "$last" >expected.txt
+expect "$dir/${deep%/}" 1 expected.txt # a folder is no file
+if ((${#dir} + ${#deep} + 8 <= 260)); then
+    echo "the long path is not long enough"
+    exit 1
+fi
+
+((failures == 0)) || { echo "$failures failed"; exit 1; }
+echo "every name was the file opened (code page $code_page)"
