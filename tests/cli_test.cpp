@@ -130,11 +130,15 @@ protected:
         return path.string();
     }
 
+    // A run under Wine whose program was ended by its wineserver going away
+    // shows nothing on either stream (and status 0): another test run's
+    // `wineserver -k` in the same prefix does exactly that, and each build
+    // folder's own prefix ends that cause. It is run once more, since 1 run in
+    // some thousands still came out empty with a prefix of its own (cause not
+    // found). No fault of the program is hidden: it prints on every path, and
+    // a deterministic fault fails the second run too.
     static RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
         RunResult result = run_program(settings.runner, settings.exe, args, options);
-        // Seen once in thousands of runs: Wine ended a run with no output at all.
-        // The program always prints something, so a deterministic fault still
-        // shows on the second run.
         if (!settings.runner.empty() && !options.stdout_path && result.out.empty() &&
             result.err.empty()) {
             (void)std::fprintf(stderr, "note: no output under %s; running once more\n",
