@@ -58,7 +58,10 @@ for heading in '## Quick start' '## Building' '## Checks beyond the tests'; do
 done
 
 # The version information, as Windows reads it.
-info="$("$wine" "$probe" version "$top/fdswave.exe" | tr -d '\r')" || fail "no version information"
+# Standard error to a file: Wine's services, which the first run in a prefix
+# starts, keep it open, and a pipe held that way would never end the test.
+info="$("$wine" "$probe" version "$top/fdswave.exe" 2>probe-err.txt | tr -d '\r')" ||
+    fail "no version information: $(cat probe-err.txt)"
 for line in "fixed FileVersion=$version.0" "fixed ProductVersion=$version.0" \
     "FileVersion=$version" "ProductVersion=$version" "ProductName=fdswave" \
     "OriginalFilename=fdswave.exe" "InternalName=fdswave" "CompanyName=The fdswave authors" \

@@ -21,10 +21,14 @@ dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 
+# Every Wine run here writes its standard error to a file: the services that
+# the first run in a prefix starts keep it open, and the test would not end
+# while they held the pipe of its own standard error.
 # The locale must be there, or Wine quietly takes another code page.
-actual_code_page="$("$wine" "$probe" code-page | tr -d '\r')"
+actual_code_page="$("$wine" "$probe" code-page 2>probe-err.txt | tr -d '\r')"
 if [[ "$actual_code_page" != "$code_page" ]]; then
     echo "under LC_ALL=$LC_ALL Wine's code page is $actual_code_page, not $code_page (locale missing?)"
+    cat probe-err.txt
     exit 1
 fi
 
@@ -70,7 +74,7 @@ done
 cp "$exe" 表.exe
 printf 'LINE_NO: 48\n*** Usage: 表.exe wave_file\n\n' >expected.txt
 actual=0
-"$wine" ./表.exe >out.bin 2>/dev/null || actual=$?
+"$wine" ./表.exe >out.bin 2>err.txt || actual=$?
 if [[ "$actual" != 1 ]] || ! cmp -s out.bin <(sed 's/$/\r/' expected.txt); then
     echo "FAIL usage of 表.exe: status $actual; output:"
     od -c out.bin | head -8
