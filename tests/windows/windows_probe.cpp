@@ -1,4 +1,5 @@
-// What Windows (here Wine) says, for the tests that run under it:
+// What Windows (here Wine) says, for the tests that run under it; built by the
+// Windows build only, apart from the native tests that static analysis reads:
 //   windows_probe code-page     the process's ANSI code page ("1252")
 //   windows_probe version EXE   the executable's version information, one field
 //                               a line ("FileVersion=1.1.0"), the fixed file
@@ -25,26 +26,27 @@ int print_version_info(const wchar_t* exe) {
     const DWORD size = GetFileVersionInfoSizeW(exe, &ignored);
     std::vector<unsigned char> info(size);
     if (size == 0 || !GetFileVersionInfoW(exe, 0, size, info.data())) {
-        std::fprintf(stderr, "windows_probe: no version information (error %lu)\n", GetLastError());
+        (void)std::fprintf(stderr, "windows_probe: no version information (error %lu)\n",
+                           GetLastError());
         return 1;
     }
     void* value = nullptr;
     UINT length = 0;
     if (!VerQueryValueW(info.data(), L"\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO)) {
-        std::fprintf(stderr, "windows_probe: no fixed file information\n");
+        (void)std::fprintf(stderr, "windows_probe: no fixed file information\n");
         return 1;
     }
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
     const auto print_version = [](const char* name, DWORD high, DWORD low) {
-        std::printf("fixed %s=%u.%u.%u.%u\n", name, unsigned{HIWORD(high)}, unsigned{LOWORD(high)},
-                    unsigned{HIWORD(low)}, unsigned{LOWORD(low)});
+        (void)std::printf("fixed %s=%u.%u.%u.%u\n", name, unsigned{HIWORD(high)},
+                          unsigned{LOWORD(high)}, unsigned{HIWORD(low)}, unsigned{LOWORD(low)});
     };
     print_version("FileVersion", fixed->dwFileVersionMS, fixed->dwFileVersionLS);
     print_version("ProductVersion", fixed->dwProductVersionMS, fixed->dwProductVersionLS);
     // The strings of the first language and code page the file lists.
     if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length) ||
         length < 4) {
-        std::fprintf(stderr, "windows_probe: no translation\n");
+        (void)std::fprintf(stderr, "windows_probe: no translation\n");
         return 1;
     }
     const auto* translation = static_cast<const WORD*>(value);
@@ -55,10 +57,10 @@ int print_version_info(const wchar_t* exe) {
           L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
         const std::wstring path = std::wstring(block) + name;
         if (VerQueryValueW(info.data(), path.c_str(), &value, &length) && length > 0) {
-            std::printf("%s=%s\n", utf8(name).c_str(),
-                        utf8(static_cast<const wchar_t*>(value)).c_str());
+            (void)std::printf("%s=%s\n", utf8(name).c_str(),
+                              utf8(static_cast<const wchar_t*>(value)).c_str());
         } else {
-            std::printf("%s is missing\n", utf8(name).c_str());
+            (void)std::printf("%s is missing\n", utf8(name).c_str());
         }
     }
     return 0;
@@ -69,12 +71,12 @@ int print_version_info(const wchar_t* exe) {
 int wmain(int argc, wchar_t** argv) {
     const std::wstring what = argc > 1 ? argv[1] : L"";
     if (argc == 2 && what == L"code-page") {
-        std::printf("%u\n", GetACP());
+        (void)std::printf("%u\n", GetACP());
         return 0;
     }
     if (argc == 3 && what == L"version") {
         return print_version_info(argv[2]);
     }
-    std::fprintf(stderr, "usage: windows_probe code-page | windows_probe version EXE\n");
+    (void)std::fprintf(stderr, "usage: windows_probe code-page | windows_probe version EXE\n");
     return 2;
 }
