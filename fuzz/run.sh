@@ -28,7 +28,8 @@ plain) ;;
 esac
 fuzz_build() { # BUILD_DIR
     CXX=afl-clang-fast++ cmake -S "$root" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DBUILD_TESTING=OFF -DFDSWAVE_FUZZ_CHECKPOINTS=ON >/dev/null
+        -DBUILD_TESTING=OFF -DFDSWAVE_FUZZ_CHECKPOINTS=ON \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
     cmake --build "$1" --target fdswave wavgen >/dev/null
 }
 fuzz_build "$build"
