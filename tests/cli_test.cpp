@@ -3,10 +3,12 @@
 //
 // Options after the test framework's own:
 //   --exe=PATH        the executable under test
-//   --runner=PROGRAM  a program that runs it (wine)
-//   --target=windows  the expectations that differ there: CRLF line ends and
-//                     the ".exe" in the usage line
-//   --target=linux32  a 32-bit build: a store near 4 GiB cannot be had
+//   --runner=PROGRAM  a program that runs it (wine, qemu-aarch64, ...)
+//   --target=NAME     a build for another machine (the suite's name); for
+//                     windows, the expectations that differ there: CRLF line
+//                     ends and the ".exe" in the usage line
+//   --32-bit          a 32-bit build (x86 or ARM): a store near 4 GiB cannot be
+//                     had
 //   --examples=DIR    the bundled examples
 //   --inject=LIB      the library that makes reads and seeks of the input fail
 //   --sanitized       the executable runs under the address sanitizer
@@ -40,6 +42,7 @@ struct Settings {
     std::string examples = "examples";
     std::string inject;
     bool sanitized = false;
+    bool bits_32 = false;
 };
 Settings settings;
 
@@ -115,14 +118,21 @@ std::array<int, 64> ramp_entries() {
 
 class Cli : public ::testing::Test {
 protected:
+    // A folder of its own for each test, however many suites run at once.
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("fdswave-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        std::string name =
+            (fs::temp_directory_path() /
+             ("fdswave-cli-"s + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+              "-XXXXXX"))
+                .string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr) << name << ": " << std::strerror(errno);
+        dir_ = name;
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        if (!dir_.empty()) {
+            fs::remove_all(dir_);
+        }
+    }
 
     std::string write(const std::string& name, const std::string& bytes) {
         const fs::path path = dir_ / name;
@@ -298,6 +308,19 @@ TEST_F(Cli, HeaderFailures) {
     }
 }
 
+// The suite's expectations follow the word size it was told; the executable's
+// own header (ELF class: 1 for 32-bit, 2 for 64-bit) must agree.
+TEST_F(Cli, ExecutableHasTheWordSizeNamed) {
+    if (on_windows()) {
+        GTEST_SKIP() << "a Windows executable has no ELF header";
+    }
+    std::ifstream in(settings.exe, std::ios::binary);
+    char ident[5] = {};
+    ASSERT_TRUE(in.read(ident, sizeof ident)) << settings.exe;
+    ASSERT_EQ(std::string(ident, 4), "\x7F"s + "ELF");
+    EXPECT_EQ(ident[4], settings.bits_32 ? 1 : 2) << settings.exe;
+}
+
 // A data size of 4 GiB (as streaming writers leave it) asks for a store that a
 // process limited to 1 GiB of address space, or any 32-bit one, cannot have.
 TEST_F(Cli, StoreThatCannotBeHad) {
@@ -307,7 +330,7 @@ TEST_F(Cli, StoreThatCannotBeHad) {
             GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
         }
         options.address_space_limit = 1ull << 30;
-    } else if (settings.target != "linux32") {
+    } else if (!settings.bits_32) {
         GTEST_SKIP() << "an address-space limit would bind " << settings.runner << " as well";
     }
     WavHeader h;
@@ -822,6 +845,8 @@ int main(int argc, char** argv) {
     // Wine maps file names through the locale's character set: UTF-8, as the
     // tests write them.
     ::setenv("LC_ALL", "C.UTF-8", 1);
+    // Wine's own diagnostics would mix with the program's error stream.
+    ::setenv("WINEDEBUG", "-all", 1);
     auto& s = fdswave::test::settings;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -839,6 +864,8 @@ int main(int argc, char** argv) {
             s.examples = value;
         } else if (arg == "--sanitized") {
             s.sanitized = true;
+        } else if (arg == "--32-bit") {
+            s.bits_32 = true;
         } else {
             (void)std::fprintf(stderr, "unknown option: %s\n", argv[i]);
             return 2;
