@@ -30,7 +30,7 @@ fuzz_build() { # BUILD_DIR
     CXX=afl-clang-fast++ cmake -S "$root" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DBUILD_TESTING=OFF -DFDSWAVE_FUZZ_CHECKPOINTS=ON \
         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-    cmake --build "$1" --target fdswave wavgen >/dev/null
+    cmake --build "$1" -j2 --target fdswave wavgen >/dev/null
 }
 fuzz_build "$build"
 # The comparison-logging build goes without sanitizers.
