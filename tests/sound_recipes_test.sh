@@ -28,6 +28,8 @@ fi
 
 # Sources: NAME RATE, then how to make it with its cycle of 100 samples
 # (frequency RATE/100), LENGTH long ("100s": one cycle; "6": seconds).
+# sox makes them without dither (-D): its dither is random, and a sample of 0
+# that became -1 would change an entry from 32 to 31 in some runs only.
 make_source() { # NAME RATE LENGTH
     local name="$1" rate="$2" length="$3" f=$(($2 / 100)) seconds
     seconds="$length"
@@ -36,11 +38,11 @@ make_source() { # NAME RATE LENGTH
     local sine="sin(2*PI*$f*t)"
     sine() { local e="$sine" c; for ((c = 1; c < $1; c++)); do e+="|$sine"; done; echo "aevalsrc=$e:s=$rate:d=$seconds"; }
     case "$name" in
-    sox-96k-24bit-stereo.wav) sox -r "$rate" -n -b 24 -c 2 "$dir/$name" synth "$length" sine "$f" ;;
-    sox-96k-24bit-stereo.flac) sox -r "$rate" -n -b 24 -c 2 "$dir/$name" synth "$length" sine "$f" ;;
-    sox-44k-float.wav) sox -r "$rate" -n -e floating-point -b 32 -c 1 "$dir/$name" synth "$length" sine "$f" ;;
-    sox-8k-8bit.wav) sox -r "$rate" -n -e unsigned-integer -b 8 -c 1 "$dir/$name" synth "$length" sine "$f" ;;
-    sox-48k-16bit-6ch.wav) sox -r "$rate" -n -b 16 -c 6 "$dir/$name" synth "$length" sine "$f" ;;
+    sox-96k-24bit-stereo.wav) sox -D -r "$rate" -n -b 24 -c 2 "$dir/$name" synth "$length" sine "$f" ;;
+    sox-96k-24bit-stereo.flac) sox -D -r "$rate" -n -b 24 -c 2 "$dir/$name" synth "$length" sine "$f" ;;
+    sox-44k-float.wav) sox -D -r "$rate" -n -e floating-point -b 32 -c 1 "$dir/$name" synth "$length" sine "$f" ;;
+    sox-8k-8bit.wav) sox -D -r "$rate" -n -e unsigned-integer -b 8 -c 1 "$dir/$name" synth "$length" sine "$f" ;;
+    sox-48k-16bit-6ch.wav) sox -D -r "$rate" -n -b 16 -c 6 "$dir/$name" synth "$length" sine "$f" ;;
     ffmpeg-96k-16bit-mono.wav) ffmpeg -v error -f lavfi -i "$(sine 1)" -c:a pcm_s16le "$dir/$name" ;;
     ffmpeg-96k-24bit-stereo.wav) ffmpeg -v error -f lavfi -i "$(sine 2)" -c:a pcm_s24le "$dir/$name" ;;
     ffmpeg-44k-float-stereo.wav) ffmpeg -v error -f lavfi -i "$(sine 2)" -c:a pcm_f32le "$dir/$name" ;;
