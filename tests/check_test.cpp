@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
+#include <unistd.h>
 
 namespace fdswave {
 namespace {
@@ -87,9 +89,27 @@ protected:
         if (const char* inherited = std::getenv(variable)) {
             return inherited;
         }
-        std::string path = (std::filesystem::temp_directory_path() /
-                            ("fdswave-check-" + std::to_string(::getpid()) + ".txt"))
-                               .string();
+        // A folder of its own, not a guessable name in the shared temporary
+        // folder; the process that made it removes it at exit (a forked child
+        // runs the same destructor, so it checks whose folder it is).
+        struct OwnFolder {
+            std::string path =
+                (std::filesystem::temp_directory_path() / "fdswave-check-XXXXXX").string();
+            pid_t owner = ::getpid();
+            OwnFolder() {
+                if (::mkdtemp(path.data()) == nullptr) {
+                    std::abort();
+                }
+            }
+            ~OwnFolder() {
+                if (::getpid() == owner) {
+                    std::error_code ignored;
+                    std::filesystem::remove_all(path, ignored);
+                }
+            }
+        };
+        static const OwnFolder folder;
+        const std::string path = folder.path + "/out.txt";
         ::setenv(variable, path.c_str(), 1);
         return path;
     }
