@@ -109,7 +109,7 @@ protected:
             }
         };
         static const OwnFolder folder;
-        const std::string path = folder.path + "/out.txt";
+        std::string path = folder.path + "/out.txt";
         ::setenv(variable, path.c_str(), 1);
         return path;
     }
