@@ -28,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 namespace fdswave::test {
 namespace {
@@ -459,21 +460,28 @@ TEST_F(Cli, InputThatCannotSeek) {
     expect_run({"/dev/stdin"}, invalid(63, "stdin"), 1, options);
 }
 
-// The RIFF size is never needed: none, too large or too small, it changes nothing.
-TEST_F(Cli, RiffSizeIsIgnored) {
-    for (const std::uint32_t size : {0u, 1u, 0xFFFFFFFFu}) {
-        SCOPED_TRACE(size);
+// Fields that are never needed change nothing: the RIFF size (none, too large
+// or too small) and the sample rate (any).
+TEST_F(Cli, UnreadFieldsChangeNothing) {
+    const struct {
+        std::string name;
+        std::optional<std::uint32_t> riff_size;
+        std::uint32_t sample_rate;
+    } cases[] = {
+        {"RIFF size 0", 0u, 44100},
+        {"RIFF size 1", 1u, 44100},
+        {"RIFF size 0xFFFFFFFF", 0xFFFFFFFFu, 44100},
+        {"rate 0", {}, 0},
+        {"rate 8000", {}, 8000},
+        {"rate 44100", {}, 44100},
+        {"rate 96000", {}, 96000},
+        {"rate 4294967295", {}, 4294967295u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         WavHeader h;
-        h.riff_size = size;
-        expect_run({write("r.wav", wav_bytes(ramp64(), h))}, definition(ramp_entries()), 0);
-    }
-}
-
-TEST_F(Cli, ValidFilesOfAnySampleRate) {
-    for (const std::uint32_t rate : {0u, 8000u, 44100u, 96000u, 4294967295u}) {
-        SCOPED_TRACE(rate);
-        WavHeader h;
-        h.sample_rate = rate;
+        h.riff_size = c.riff_size;
+        h.sample_rate = c.sample_rate;
         expect_run({write("r.wav", wav_bytes(ramp64(), h))}, definition(ramp_entries()), 0);
     }
 }
