@@ -30,8 +30,8 @@ std::string utf8(std::wstring_view text) {
         return {};
     }
     const int length = static_cast<int>(text.size());
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr,
-                                          nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
     if (bytes <= 0 || WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), bytes,
                                           nullptr, nullptr) != bytes) {
@@ -54,8 +54,8 @@ std::string reason(DWORD error) {
     if (message != nullptr) {
         LocalFree(message);
     }
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' ||
-                             text.back() == L' ' || text.back() == L'.')) {
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
+                             text.back() == L'.')) {
         text.pop_back();
     }
     std::string out = utf8(text);
@@ -176,9 +176,9 @@ bool make_scratch(const std::wstring& folder, Scratch& scratch, DWORD& error) {
     for (int tries = 0; tries < 100; ++tries) {
         const std::wstring path = folder + L"fdswave-" + std::to_wstring(GetCurrentProcessId()) +
                                   L"-" + std::to_wstring(serial++) + L".tmp";
-        HANDLE handle = CreateFileW(openable(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ, &inherited, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+        HANDLE handle =
+            CreateFileW(openable(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                        &inherited, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             scratch.path = path;
             scratch.handle.reset(handle);
@@ -269,8 +269,8 @@ public:
             }
             error = GetLastError();
             DeleteFileW(openable(scratch.path).c_str());
-            say(shown + " not converted: " + shown_table + " could not be replaced: " +
-                reason(error) + ".\n");
+            say(shown + " not converted: " + shown_table +
+                " could not be replaced: " + reason(error) + ".\n");
             return Outcome::refused;
         }
         DeleteFileW(openable(scratch.path).c_str());
@@ -278,11 +278,11 @@ public:
             say(shown + " refused, nothing written:\n" + output);
         } else if (status == 1) {
             // The converter said why on standard error, which is this console.
-            say(shown + " not converted: its table could not be written to " +
-                quoted(folder) + ".\n");
+            say(shown + " not converted: its table could not be written to " + quoted(folder) +
+                ".\n");
         } else {
-            say(shown + " not converted: fdswave.exe ended with status " +
-                std::to_string(status) + ".\n");
+            say(shown + " not converted: fdswave.exe ended with status " + std::to_string(status) +
+                ".\n");
         }
         return Outcome::refused;
     }
