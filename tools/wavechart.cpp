@@ -5,6 +5,7 @@
 //
 //   wavechart EXAMPLE.wav EXAMPLE.txt > EXAMPLE.svg
 #include "check.hpp"
+#include "platform.hpp"
 #include "wave_input.hpp"
 
 #include <cstdio>
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
         (void)std::fprintf(stderr, "usage: wavechart EXAMPLE.wav EXAMPLE.txt > EXAMPLE.svg\n");
         return 2;
     }
-    std::FILE* stream = fdswave::open_input(argv[1]);
+    std::FILE* stream = fdswave::platform::open_input({argv[1]});
     if (stream == nullptr) {
         (void)std::fprintf(stderr, "wavechart: cannot open %s\n", argv[1]);
         return 1;
