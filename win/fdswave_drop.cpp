@@ -7,8 +7,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "platform.hpp"
 #include "quote_argument.hpp"
-#include "text_output.hpp"
 
 #include <cstdint>
 #include <string>
@@ -25,23 +25,17 @@ namespace {
 // The converter's output is a few hundred bytes; more is not read back.
 constexpr DWORD MOST_OUTPUT_SHOWN = 1 << 16;
 
-std::string utf8(std::wstring_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes <= 0 || WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), bytes,
-                                          nullptr, nullptr) != bytes) {
-        return {};
-    }
-    return out;
+using fdswave::platform::utf8;
+
+// The form of a path that the file functions take at any length.
+std::wstring openable(const std::wstring& path) {
+    return fdswave::platform::openable_path(path.c_str());
 }
 
+// Messages go to standard output: a console shows every name in its own wide
+// text, a file or pipe gets UTF-8.
 void say(const std::string& text) {
-    (void)fdswave::print_text(text);
+    (void)fdswave::platform::write_standard_output(text);
 }
 
 // "the system's reason (error N)" for the last error.
@@ -80,40 +74,6 @@ std::wstring full_path(const std::wstring& path) {
     }
     full.resize(length);
     return full;
-}
-
-// The form of a full path that the file functions take at any length: past
-// MAX_PATH characters the \\?\ form, which needs no system setting. Shorter
-// paths keep theirs, so that the usual rules still apply to them.
-std::wstring openable(const std::wstring& full) {
-    if (full.size() < MAX_PATH || full.rfind(L"\\\\?\\", 0) == 0 ||
-        full.rfind(L"\\\\.\\", 0) == 0) {
-        return full;
-    }
-    if (full.rfind(L"\\\\", 0) == 0) {
-        return L"\\\\?\\UNC\\" + full.substr(2); // \\server\share\...
-    }
-    return L"\\\\?\\" + full;
-}
-
-// This program's own path, however long; empty when it cannot be had.
-std::wstring module_path() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD size = static_cast<DWORD>(path.size());
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), size);
-        if (length == 0) {
-            return {};
-        }
-        if (length < size) {
-            path.resize(length);
-            return path;
-        }
-        if (path.size() >= 32768) { // the longest path Windows has
-            return {};
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 std::wstring folder_of(const std::wstring& path) {
@@ -379,7 +339,7 @@ int drop(int argc, wchar_t** argv) {
             "same name with the extension .mml beside it.\n");
         return 1;
     }
-    const std::wstring own = module_path();
+    const std::wstring own = fdswave::platform::module_path();
     if (own.empty()) {
         say("fdswave-drop.exe cannot tell its own folder: " + reason(GetLastError()) +
             ". No file converted.\n");
