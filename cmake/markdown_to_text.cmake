@@ -3,8 +3,8 @@
 # blocks indented by four spaces and kept as they are (a command line longer
 # than the width stays whole), each table row as a block (its first cell, then
 # the others indented below it), links as their text. Inline marks (code
-# spans, emphasis, backslash escapes) go; the words stay, and a short code
-# span stays on one line.
+# spans, emphasis, backslash escapes) go; the words stay, and a code span
+# that fits on a line stays on one.
 #
 #   markdown_to_text(OUT_VAR TEXT [FIRST heading] [NAMES from=to...] [WIDTH n])
 #
@@ -100,9 +100,10 @@ function(md_inline out_var text)
         # Plain text shows no space at a span's ends, nor a line break in it.
         string(REGEX REPLACE "[ \t]+" " " code "${code}")
         string(STRIP "${code}" code)
-        # A short span (a command, a report line) is not broken across lines.
+        # A span that fits on a line (a command, a report line) is not broken
+        # across lines, so that it can be copied whole.
         string(LENGTH "${code}" code_length)
-        if(code_length LESS_EQUAL 40)
+        if(code_length LESS_EQUAL md_unbreakable)
           string(REPLACE " " "${md_space}" code "${code}")
         endif()
       endif()
@@ -190,6 +191,8 @@ function(markdown_to_text out_var text)
   if(NOT arg_WIDTH)
     set(arg_WIDTH 80)
   endif()
+  # The longest code span kept on one line, with room for a list's indent.
+  math(EXPR md_unbreakable "${arg_WIDTH} - 8")
   string(REPLACE "\r\n" "\n" text "${text}")
   string(REGEX REPLACE "\n+$" "" text "${text}")
   md_encode(text "${text}")
