@@ -88,7 +88,7 @@ named=0
 while IFS= read -r word; do
     [[ -n "$word" ]] || continue
     if grep -qxF -- "$word" tree_names.txt ||
-        [[ "$word" =~ \.(exe|bat|cmd|ps1|dll|txt|md|svg|html)$ ]]; then
+        [[ "$word" =~ \.(exe|bat|cmd|ps1|dll|txt|md)$ ]]; then
         named=$((named + 1))
         case "$word" in
         cmd.exe | powershell.exe | pwsh.exe | explorer.exe | notepad.exe) ;; # Windows' own
