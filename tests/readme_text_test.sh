@@ -84,18 +84,16 @@ grep -qF '*** Usage: fdswave.exe wave_file' readme.txt || fail "the usage line d
 (cd "$source_dir" && find . -path ./build -prune -o -path ./.git -prune -o -type f -print |
     sed 's|^\./||') >tree.txt
 { cat tree.txt; sed 's|.*/||' tree.txt; } | grep -E '/|\.|^[A-Z]+$' | sort -u >tree_names.txt
-named=0
+tr -s ' \t"'"'"'(),;:&' '\n' <readme.txt | sed -E -e 's/[.]+$//' -e 's/.*\\//' | sort -u >words.txt
+{ grep -xFf tree_names.txt words.txt || true; grep -E '\.(exe|bat|cmd|ps1|dll|txt|md)$' words.txt || true; } |
+    sort -u >named.txt
+named="$(wc -l <named.txt)"
 while IFS= read -r word; do
-    [[ -n "$word" ]] || continue
-    if grep -qxF -- "$word" tree_names.txt ||
-        [[ "$word" =~ \.(exe|bat|cmd|ps1|dll|txt|md)$ ]]; then
-        named=$((named + 1))
-        case "$word" in
-        cmd.exe | powershell.exe | pwsh.exe | explorer.exe | notepad.exe) ;; # Windows' own
-        *) grep -qxF -- "$word" zip.txt || fail "README.txt names $word, which is not in the zip" ;;
-        esac
-    fi
-done < <(tr -s ' \t"'"'"'(),;:&' '\n' <readme.txt | sed -E -e 's/[.]+$//' -e 's/.*\\//' | sort -u)
+    case "$word" in
+    cmd.exe | powershell.exe | pwsh.exe | explorer.exe | notepad.exe) ;; # Windows' own
+    *) fail "README.txt names $word, which is not in the zip" ;;
+    esac
+done < <(grep -vxFf zip.txt named.txt || true)
 ((named > 0)) || fail "no file named at all: the check saw nothing"
 
 ((failures == 0)) || { echo "$failures failed"; exit 1; }
