@@ -14,9 +14,9 @@
 #   - targets that cannot be written: a folder in the .mml's place, and a
 #     read-only folder (immutable when run as root, which ignores
 #     permissions);
-#   - the wait for a key: none with the output redirected or the console
-#     shared with cmd, one on a console of its own (tmux gives Wine's console
-#     a terminal).
+#   - the wait for a key: none with the output to a file or a pipe or the
+#     console shared with cmd, one on a console of its own (tmux gives Wine's
+#     console a terminal).
 #   wine_drop_test.sh WINE ZIP VERSION EXAMPLES_DIR
 set -euo pipefail
 wine="$1"
@@ -238,9 +238,12 @@ screen_until() {
 }
 tmux -u -L "$socket" new-session -d -x 200 -y 30 -c "$dir" \
     "'$wine' cmd /c 'fdswave-$version-win64\\fdswave-drop.exe' plain.wav; echo \"shared \$?\";
+     { '$wine' '$drop_exe' plain.wav; echo \"pipe \$?\" >&2; } | cat;
      '$wine' '$drop_exe' plain.wav; echo \"own \$?\"; sleep 120"
 screen="$(screen_until 'Press any key')"
 grep -qx 'shared 0' <<<"$screen" || fail "started by cmd on its console, it did not end by itself:
+$screen"
+grep -qx 'pipe 0' <<<"$screen" || fail "with its output to a pipe, it did not end by itself:
 $screen"
 grep -q 'Press any key' <<<"$screen" || fail "on a console of its own it did not ask for a key:
 $screen"
