@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The zip's drop program under Wine. Wine hands each word of its own command
-# line to the program whole, as Explorer's CreateProcessW does with the dropped
-# files' paths (quoted only when they hold a space), so no shell reads a name.
-# Each group of files is one drop, as one call:
+# The zip's drop program under Wine, given the files' paths as words, as
+# Explorer passes them through CreateProcessW: the first group through the
+# probe's CreateProcessW launcher, the others by Wine, which hands each word of
+# its own command line to the program whole. No shell reads a name. Each group
+# of files is one drop, as one call:
 #   - names with ^ , ; = & % ! and spaces, in a folder named so too, non-ASCII
 #     and astral characters, each beside the file that cmd would have made of
 #     it, whose older .mml must stay;
@@ -11,18 +12,19 @@
 #   - the same stem twice: the first wins, the second writes nothing;
 #   - a refused file among good ones: its report, its older .mml kept;
 #   - no fdswave.exe beside the program: said once, nothing written;
-#   - targets that cannot be written: a folder in the .mml's place, and a
-#     read-only folder (immutable when run as root, which ignores
-#     permissions);
+#   - targets that cannot be written: a folder in the .mml's place, a .mml
+#     that another program holds open, and a read-only folder (immutable when
+#     run as root, which ignores permissions);
 #   - the wait for a key: none with the output to a file or a pipe or the
 #     console shared with cmd, one on a console of its own (tmux gives Wine's
 #     console a terminal).
-#   wine_drop_test.sh WINE ZIP VERSION EXAMPLES_DIR
+#   wine_drop_test.sh WINE ZIP VERSION EXAMPLES_DIR PROBE_EXE
 set -euo pipefail
 wine="$1"
 zip="$(realpath "$2")"
 version="$3"
 examples="$(realpath "$4")"
+probe="$(realpath "$5")"
 export WINEDEBUG=-all LC_ALL=C.UTF-8
 dir="$(mktemp -d)"
 socket="fdswave-drop-$$"
@@ -89,7 +91,9 @@ for name in "${names[@]}"; do
     words+=("$(windows_path "$dir/$folder/$name")")
 done
 words[1]="$folder/${names[1]}"
-drop "${words[@]}"
+status=0
+timeout 120 "$wine" "$probe" run fdswave-drop.exe "$(windows_path "$drop_exe")" "${words[@]}" \
+    </dev/null >out.txt 2>err.txt || status=$?
 expect_status 0 "names with ^ , ; = & % ! and spaces"
 for i in "${!names[@]}"; do
     stem="${names[$i]%.wav}"
@@ -139,18 +143,24 @@ done
 shows "100 of 100 files converted."
 
 # --- the same stem twice, and a file whose table would be itself
+# (Case as Windows folds it, beyond ASCII too: Ω and ω.)
 mkdir stems
 put stems/song.wav 0
 put stems/SONG.wave 1
 put stems/other.mml 2
-drop stems/song.wav stems/SONG.wave stems/other.mml
+put stems/Ωmega.wav 3
+put stems/ωMEGA.WAV 1
+drop stems/song.wav stems/SONG.wave stems/other.mml stems/Ωmega.wav stems/ωMEGA.WAV
 expect_status 1 "the same stem twice"
 has_table stems/song.mml 0 || fail "song.mml is not the first file's table"
-[[ "$(ls stems)" == $'SONG.wave\nother.mml\nsong.mml\nsong.wav' ]] || fail "stems/ holds: $(ls stems)"
+has_table stems/Ωmega.mml 3 || fail "Ωmega.mml is not the first file's table"
+[[ "$(ls stems)" == $'SONG.wave\nother.mml\nsong.mml\nsong.wav\nΩmega.mml\nΩmega.wav\nωMEGA.WAV' ]] ||
+    fail "stems/ holds: $(ls stems)"
 cmp -s stems/other.mml "$examples/${waves[2]}.wav" || fail "other.mml, dropped itself, was changed"
 shows "\"SONG.wave\" not converted: \"SONG.mml\" is the table of \"song.wav\", dropped before it."
+shows "\"ωMEGA.WAV\" not converted: \"ωMEGA.mml\" is the table of \"Ωmega.wav\", dropped before it."
 shows "\"other.mml\" not converted: its table would replace it."
-shows "1 of 3 files converted."
+shows "2 of 5 files converted."
 
 # --- a refused file among good ones
 mkdir mixed
@@ -178,6 +188,30 @@ expect_status 1 "a folder in the .mml's place"
 grep -qF '"good.wav" not converted: "good.mml" could not be replaced' out.txt ||
     fail "no report of the .mml that could not be replaced: $(cat out.txt)"
 no_scratch taken
+
+# --- a .mml that another program holds open
+mkdir held
+put held/good.wav 0
+older held/good.mml
+rm -f key
+mkfifo key
+"$wine" "$probe" hold "$(windows_path "$dir/held/good.mml")" <key >held.txt 2>&1 &
+holder=$!
+exec 9>key
+for _ in $(seq 1 600); do
+    grep -q '^held' held.txt && break
+    kill -0 "$holder" 2>/dev/null || break
+    sleep 0.1
+done
+grep -q '^held' held.txt || fail "the probe could not hold good.mml: $(cat held.txt)"
+drop held/good.wav
+exec 9>&-
+wait "$holder" || fail "the probe that held good.mml failed: $(cat held.txt)"
+expect_status 1 "a .mml held open"
+is_older held/good.mml || fail "the .mml held open was changed"
+grep -qF '"good.wav" not converted: "good.mml" could not be replaced' out.txt ||
+    fail "no report of the .mml held open: $(cat out.txt)"
+no_scratch held
 
 # --- no converter beside the program
 mkdir alone
