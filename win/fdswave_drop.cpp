@@ -10,7 +10,6 @@
 #include "platform.hpp"
 #include "quote_argument.hpp"
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -211,8 +210,8 @@ public:
                 ".\n");
             return Outcome::refused;
         }
-        const DWORD status = run(input, scratch.handle.get(), error);
-        if (status == STILL_ACTIVE) { // never started
+        DWORD status = 0;
+        if (!run(input, scratch.handle.get(), status, error)) {
             scratch.handle.reset();
             DeleteFileW(openable(scratch.path).c_str());
             say("fdswave.exe could not be started from " + quoted(folder_of(converter_)) + ": " +
@@ -248,9 +247,10 @@ public:
     }
 
 private:
-    // Runs the converter on `input` with its standard output to `output`;
-    // returns its exit status, or STILL_ACTIVE when it could not be started.
-    DWORD run(const std::wstring& input, HANDLE output, DWORD& error) const {
+    // Runs the converter on `input` with its standard output to `output` and
+    // gives its exit status; false, with the system's error, when it could not
+    // be started.
+    bool run(const std::wstring& input, HANDLE output, DWORD& status, DWORD& error) const {
         std::wstring command_line = fdswave::quote_argument<wchar_t>(converter_) + L" " +
                                     fdswave::quote_argument<wchar_t>(openable(input));
         STARTUPINFOW startup{};
@@ -273,27 +273,32 @@ private:
         // The application is named in full: neither the current folder nor PATH
         // is searched, so no other fdswave.exe can run. A path past MAX_PATH
         // is tried as it is (where the system allows long paths) and then in
-        // its \\?\ form.
+        // its \\?\ form. A start that fails for another reason than a missing
+        // file is tried twice more: it may have been short of a resource.
         bool started = false;
-        for (const std::wstring& application : {converter_, openable(converter_)}) {
-            started = CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr,
-                                     TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
-            if (started || application.size() < MAX_PATH) {
+        for (int tries = 0; !started && tries < 3; ++tries) {
+            for (const std::wstring& application : {converter_, openable(converter_)}) {
+                started = CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr,
+                                         TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
+                error = started ? 0 : GetLastError();
+                if (started || application.size() < MAX_PATH) {
+                    break;
+                }
+            }
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
                 break;
             }
         }
         if (!started) {
-            error = GetLastError();
-            return STILL_ACTIVE;
+            return false;
         }
         CloseHandle(process.hThread);
         WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD status = 0;
-        if (!GetExitCodeProcess(process.hProcess, &status) || status == STILL_ACTIVE) {
+        if (!GetExitCodeProcess(process.hProcess, &status)) {
             status = 2; // unknown: no success
         }
         CloseHandle(process.hProcess);
-        return status;
+        return true;
     }
 
     std::wstring converter_;
