@@ -225,8 +225,8 @@ timeout 120 "$wine" alone/fdswave-drop.exe alone/one.wav alone/two.wav </dev/nul
 expect_status 1 "no converter beside the program"
 is_older alone/one.mml || fail "one.mml was changed without a converter"
 [[ ! -e alone/two.mml ]] || fail "two.mml was written without a converter"
-grep -qF 'fdswave.exe could not be started from "' out.txt ||
-    fail "no report of the converter that could not be started: $(cat out.txt)"
+[[ "$(grep -cF 'fdswave.exe could not be started from "' out.txt)" == 1 ]] ||
+    fail "not one report of the converter that could not be started: $(cat out.txt)"
 shows "0 of 2 files converted."
 no_scratch alone
 
