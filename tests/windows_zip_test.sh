@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows zip as a user unpacks it: one folder fdswave-VERSION-win64/ with
-# the converter, the program to drop files on, the README's user part, the
-# license and the changelog, the license and the changelog with CR LF line ends; the executable's
-# version information as Windows reads it (under Wine) and its manifest.
+# the converter, the chart command, the program to drop files on, the README's
+# user part, the license and the changelog, the license and the changelog with
+# CR LF line ends; the executable's version information as Windows reads it
+# (under Wine) and its manifest.
 #   windows_zip_test.sh WINE ZIP PROBE_EXE VERSION SOURCE_DIR
 set -euo pipefail
 wine="$1"
@@ -28,6 +29,7 @@ expected_listing="$top
 $top/CHANGELOG.txt
 $top/LICENSE.txt
 $top/README.txt
+$top/fdswave-chart.exe
 $top/fdswave-drop.exe
 $top/fdswave.exe"
 [[ "$listing" == "$expected_listing" ]] || fail "the zip holds:

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The table of reports has one row for each checkpoint of the converter, in
+# order, and the README and the manual page show it as it stands.
+#   reports_table_test.sh SOURCE_DIR
+set -euo pipefail
+root="$1"
+table="$root/man/reports.tsv"
+# The checkpoints are the LINE_ constants of the sources.
+from_sources="$(grep -rhoE '\bLINE_[A-Z_]+ = [0-9]+' "$root/src" | awk '{ print $3 }' | sort -n | uniq)"
+from_table="$(tail -n +2 "$table" | cut -f 1)"
+if [[ "$from_sources" != "$from_table" ]]; then
+    echo "checkpoints of the sources:" $from_sources
+    echo "rows of $table:" $from_table
+    exit 1
+fi
+# The messages are the converter's: its usage line, or one of its reports
+# with NAME for the file's name.
+bad="$(tail -n +2 "$table" | cut -f 2 | grep -vxE '\*\*\* (Usage: fdswave wave_file|(Can.t open file|Invalid file|Unexpected EOF): NAME|Can.t allocate memory)' || true)"
+[[ -z "$bad" ]] || { echo "not a message of the converter: $bad"; exit 1; }
+bash "$root/tools/reports_table.sh" --check "$root"
+echo "$(($(wc -l <"$table") - 1)) checkpoints; the README and the manual page show the table"

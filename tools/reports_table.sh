@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Writes the table of reports, man/reports.tsv (checkpoint, message, meaning,
+# fix), into the README and the manual page, between their markers, so that
+# the three never disagree. With --check, changes nothing and fails when either
+# file is not what the table makes of it.
+#   tools/reports_table.sh [--check] [SOURCE_DIR]
+set -euo pipefail
+check=0
+if [[ "${1:-}" == --check ]]; then
+    check=1
+    shift
+fi
+root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
+table="$root/man/reports.tsv"
+
+header="$(head -n 1 "$table")"
+if [[ "$header" != $'checkpoint\tmessage\tmeaning\tfix' ]]; then
+    echo "$table: the first line is not the header checkpoint, message, meaning, fix" >&2
+    exit 1
+fi
+# Every row has four fields, the first a checkpoint number, and no field is empty.
+if ! awk -F '\t' 'NR > 1 && (NF != 4 || $1 !~ /^[0-9]+$/ || $2 == "" || $3 == "" || $4 == "") {
+        printf "%s:%d: not four fields, a checkpoint first\n", FILENAME, NR; bad = 1 }
+        END { exit bad }' "$table" >&2; then
+    exit 1
+fi
+
+# The rows in the form of the README (Markdown) or of the manual page (man).
+# A fix that ends with a command (": sox ...", ": ffmpeg ...", ": fdswave ...")
+# shows the command as code.
+render() {
+    awk -F '\t' -v form="$1" '
+        function man_text(s) { gsub(/\\/, "\\e", s); gsub(/-/, "\\-", s); return s }
+        # A command is never hyphenated where the line breaks.
+        function man_command(s) { s = man_text(s); gsub(/ /, " \\%", s); return "\\%" s }
+        NR == 1 { next }
+        {
+            fix = $4; command = ""
+            if (match(fix, /: (sox|ffmpeg|fdswave) .*$/)) {
+                command = substr(fix, RSTART + 2)
+                fix = substr(fix, 1, RSTART + 1)
+            }
+            if (form == "markdown") {
+                printf "- **%s** `%s`: %s\n  Fix: %s%s\n", $1, $2, $3, fix,
+                    command == "" ? "" : "`" command "`"
+            } else {
+                printf ".TP\n.B \"%s  %s\"\n%s\n.br\nFix: %s%s\n", $1, man_text($2),
+                    man_text($3), man_text(fix),
+                    command == "" ? "" : "\\fB" man_command(command) "\\fP"
+            }
+        }' "$table"
+}
+
+# Replaces what stands between the line BEGIN and the line END of FILE with
+# the text on standard input; prints the result.
+between() {
+    local file="$1" begin="$2" end="$3" rows
+    rows="$(cat)"
+    ROWS="$rows" BEGIN_MARK="$begin" END_MARK="$end" awk '
+        BEGIN { begin = ENVIRON["BEGIN_MARK"]; end = ENVIRON["END_MARK"] }
+        $0 == begin { print; print ENVIRON["ROWS"]; inside = 1; found++; next }
+        $0 == end { inside = 0 }
+        !inside { print }
+        END { if (found != 1 || inside) { print FILENAME ": no single pair of markers " begin > "/dev/stderr"; exit 1 } }
+    ' "$file"
+}
+
+status=0
+update() {
+    local file="$1" form="$2" begin="$3" end="$4" made
+    made="$(render "$form" | between "$file" "$begin" "$end")"
+    if ((check)); then
+        if ! diff -u "$file" - <<<"$made"; then
+            echo "$file does not show man/reports.tsv as it stands: run tools/reports_table.sh" >&2
+            status=1
+        fi
+    else
+        printf '%s\n' "$made" >"$file"
+    fi
+}
+update "$root/README.md" markdown "<!-- reports: tools/reports_table.sh writes this list from man/reports.tsv -->" \
+    "<!-- /reports -->"
+update "$root/man/fdswave.1.in" man '.\" reports: tools/reports_table.sh writes this list from man/reports.tsv' \
+    '.\" /reports'
+exit "$status"
