@@ -1,5 +1,6 @@
-# The Debian package: a dynamically linked, hardened, stripped executable with
-# computed library dependencies, the compressed manual page, and under
+# The Debian package: the converter and the chart command, dynamically linked,
+# hardened and stripped, with computed library dependencies, their compressed
+# manual pages, and under
 # /usr/share/doc/fdswave the copyright file, both changelogs and the README,
 # laid out under /usr. Two builds give the same bytes.
 find_program(GZIP_PROGRAM gzip REQUIRED)
@@ -54,21 +55,26 @@ endfunction()
 set(debian_docs ${PROJECT_BINARY_DIR}/debian-doc)
 file(MAKE_DIRECTORY ${debian_docs})
 fdswave_gzip(${PROJECT_BINARY_DIR}/fdswave.1 ${PROJECT_BINARY_DIR}/fdswave.1.gz)
+fdswave_gzip(${PROJECT_BINARY_DIR}/fdswave-chart.1 ${PROJECT_BINARY_DIR}/fdswave-chart.1.gz)
 fdswave_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${debian_docs}/changelog.Debian.gz)
 fdswave_gzip(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${debian_docs}/changelog.gz)
 fdswave_gzip(${PROJECT_SOURCE_DIR}/README.md ${debian_docs}/README.md.gz)
 add_custom_target(debian_docs ALL
-  DEPENDS ${PROJECT_BINARY_DIR}/fdswave.1.gz ${debian_docs}/changelog.Debian.gz
+  DEPENDS ${PROJECT_BINARY_DIR}/fdswave.1.gz ${PROJECT_BINARY_DIR}/fdswave-chart.1.gz
+    ${debian_docs}/changelog.Debian.gz
     ${debian_docs}/changelog.gz ${debian_docs}/README.md.gz)
 
 # Stripped as Debian's own tools strip an executable: also without the
 # compilers' .comment and the .note section.
-add_custom_command(TARGET fdswave POST_BUILD
-  COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note $<TARGET_FILE:fdswave>
-  VERBATIM)
+foreach(target fdswave fdswave-chart)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note $<TARGET_FILE:${target}>
+    VERBATIM)
+endforeach()
 
-install(TARGETS fdswave RUNTIME DESTINATION bin)
-install(FILES ${PROJECT_BINARY_DIR}/fdswave.1.gz DESTINATION share/man/man1)
+install(TARGETS fdswave fdswave-chart RUNTIME DESTINATION bin)
+install(FILES ${PROJECT_BINARY_DIR}/fdswave.1.gz ${PROJECT_BINARY_DIR}/fdswave-chart.1.gz
+  DESTINATION share/man/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${debian_docs}/changelog.Debian.gz
     ${debian_docs}/changelog.gz ${debian_docs}/README.md.gz
   DESTINATION share/doc/fdswave)
@@ -98,4 +104,7 @@ compilers for the Famicom Disk System's wave channel read it.
 
 Other chunks of the file (metadata, longer format chunks) are skipped; a file
 that cannot be converted is reported with the checkpoint where the run
-stopped.")
+stopped.
+
+fdswave-chart draws the file's samples and the 64 entries made of them as an
+SVG image.")

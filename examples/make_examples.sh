@@ -2,7 +2,7 @@
 # Regenerates the example WAV files and, beside each, the definition that
 # fdswave prints for it; then the chart of the sine example.
 #   examples/make_examples.sh [BUILD_DIR [OUT_DIR]]
-# BUILD_DIR holds the built wavgen, wavechart and fdswave (default: build/dev); OUT_DIR
+# BUILD_DIR holds the built wavgen, fdswave-chart and fdswave (default: build/dev); OUT_DIR
 # receives the files (default: this folder).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -21,4 +21,4 @@ for example in "${examples[@]}"; do
     "$build/fdswave" "$out/$name.wav" >"$out/$name.txt"
 done
 # The chart that the README shows: the sine's samples and its table.
-"$build/wavechart" "$out/sine100.wav" "$out/sine100.txt" >"$out/sine100.svg"
+"$build/fdswave-chart" "$out/sine100.wav" >"$out/sine100.svg"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks what lands there: the
-# executable runs, and the manual page renders.
+# converter and the chart command run, and their manual pages render.
 #   install_test.sh BUILD_DIR EXAMPLES_DIR
 set -euo pipefail
 build="$1"
@@ -14,4 +14,9 @@ for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS EXAMPLE "SEE 
     grep -q "^$heading" <<<"$page" || { echo "manual page lacks $heading"; exit 1; }
 done
 grep -q "Can't allocate memory" <<<"$page"
+"$prefix/bin/fdswave-chart" "$examples/sine100.wav" | cmp - "$examples/sine100.svg"
+page="$(MANWIDTH=80 man -l "$prefix/share/man/man1/fdswave-chart.1" 2>&1)"
+for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS EXAMPLE "SEE ALSO"; do
+    grep -q "^$heading" <<<"$page" || { echo "the chart's manual page lacks $heading"; exit 1; }
+done
 echo "installed and rendered: $(find "$prefix" -type f | sed "s|$prefix/||" | tr '\n' ' ')"

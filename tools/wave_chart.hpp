@@ -1,0 +1,18 @@
+// The chart of a wave: its samples as a line and the 64 table entries made of
+// them as steps, on one pair of axes, as an SVG image. The text depends on
+// nothing but its inputs: the same bytes on every platform and in any locale.
+#pragma once
+
+#include "wave_input.hpp"
+#include "wavetable.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace fdswave {
+
+// The SVG image of `wave` and its `table`; `name` (the file's name, UTF-8)
+// titles it.
+std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::string_view name);
+
+} // namespace fdswave
