@@ -216,15 +216,11 @@
   document.getElementById("copy-all").addEventListener("click", (event) =>
     copyText(lineEnds(combinedText()), event.currentTarget)
   );
-  document.getElementById("download").addEventListener("click", () => {
-    const blob = new Blob([lineEnds(combinedText())], { type: "text/plain" });
-    const link = element("a");
-    link.href = URL.createObjectURL(blob);
-    link.download = "waves.mml";
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  // The link's own click downloads: the text of that moment, as a file made here.
+  const download = document.getElementById("download");
+  download.addEventListener("click", () => {
+    if (download.href.startsWith("blob:")) URL.revokeObjectURL(download.href);
+    download.href = URL.createObjectURL(new Blob([lineEnds(combinedText())], { type: "text/plain" }));
   });
   document.getElementById("clear").addEventListener("click", () => {
     waves.length = 0;
