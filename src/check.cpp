@@ -1,5 +1,7 @@
 #include "check.hpp"
 
+#include "platform.hpp"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +15,8 @@ namespace fdswave {
 std::string file_label;
 
 namespace {
+
+ReportDestination report_destination = ReportDestination::standard_output;
 
 // Read through find_row, which cppcheck does not follow.
 struct ErrorRow {
@@ -107,6 +111,10 @@ std::string failure_report(unsigned kind, std::uintptr_t expected, unsigned line
     return report;
 }
 
+void set_report_destination(ReportDestination destination) {
+    report_destination = destination;
+}
+
 void check(unsigned kind, std::uintptr_t value, std::uintptr_t expected, unsigned line_no) {
     if (kind <= CHECK_ALLOC && check_passes(kind, value, expected)) {
         return;
@@ -114,7 +122,10 @@ void check(unsigned kind, std::uintptr_t value, std::uintptr_t expected, unsigne
 #ifdef FDSWAVE_FUZZ_CHECKPOINTS
     take_failure_branch(line_no);
 #endif
-    if (!print_text(failure_report(kind, expected, line_no))) {
+    const std::string report = failure_report(kind, expected, line_no);
+    if (report_destination == ReportDestination::standard_error) {
+        (void)platform::write_standard_error(report); // nowhere left to say it failed
+    } else if (!print_text(report)) {
         report_unwritten("the failure report");
     }
     std::exit(1);

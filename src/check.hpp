@@ -47,6 +47,12 @@ inline std::uintptr_t word(const void* address) {
     return reinterpret_cast<std::uintptr_t>(address);
 }
 
+// Where failure reports go. The converter's are part of its output, on standard
+// output; another program of the project (the chart command) may send them to
+// standard error, keeping its own output clean.
+enum class ReportDestination { standard_output, standard_error };
+void set_report_destination(ReportDestination destination);
+
 // Returns when the test holds; otherwise prints the report and exits with 1.
 void check(unsigned kind, std::uintptr_t value, std::uintptr_t expected, unsigned line_no);
 

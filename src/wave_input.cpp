@@ -1,25 +1,12 @@
 #include "wave_input.hpp"
 
 #include "check.hpp"
+#include "platform.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
-#include <string>
-#include <string_view>
-#else
-#include <sys/stat.h>
-#include <sys/types.h>
-#endif
 
 namespace fdswave {
 
@@ -60,54 +47,9 @@ std::size_t read_fourcc(std::FILE* stream, char (&id)[5]) {
     return std::fread(id, 1, 4, stream);
 }
 
-// Zero-filled memory for the store. Loading a large file costs mostly the first
-// touches of fresh memory, so on Linux a large store is an anonymous mapping
-// that asks for 2 MiB pages: one fault where 4 KiB pages would take 512.
-#if defined(__linux__)
-constexpr std::size_t HUGE_PAGE_SIZE = std::size_t{2} << 20;
-
-unsigned char* obtain_block(std::size_t size) {
-    if (size < HUGE_PAGE_SIZE) {
-        return static_cast<unsigned char*>(std::calloc(size, 1));
-    }
-    void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) {
-        return nullptr;
-    }
-    (void)::madvise(block, size, MADV_HUGEPAGE); // a hint; 4 KiB pages work too
-    return static_cast<unsigned char*>(block);
-}
-
-void release_block(unsigned char* block, std::size_t size) {
-    if (size < HUGE_PAGE_SIZE) {
-        std::free(block);
-    } else {
-        (void)::munmap(block, size);
-    }
-}
-#else
-unsigned char* obtain_block(std::size_t size) {
-    return static_cast<unsigned char*>(std::calloc(size, 1));
-}
-
-void release_block(unsigned char* block, std::size_t /*size*/) {
-    std::free(block);
-}
-#endif
-
-// The one place that moves forward in the input. Chunk sizes reach 4 GiB with
-// their pad byte, past a 32-bit `long`, so the offset is 64 bits on every build.
-int seek_forward(std::FILE* stream, std::uint64_t distance) {
-#ifdef _WIN32
-    return ::_fseeki64(stream, static_cast<__int64>(distance), SEEK_CUR);
-#else
-    static_assert(sizeof(off_t) >= 8, "build with 64-bit file offsets (_FILE_OFFSET_BITS=64)");
-    return ::fseeko(stream, static_cast<off_t>(distance), SEEK_CUR);
-#endif
-}
-
+// Chunk sizes reach 4 GiB with their pad byte, past a 32-bit `long`.
 void skip(std::FILE* stream, std::uint64_t distance, unsigned line_no) {
-    const int status = seek_forward(stream, distance);
+    const int status = platform::seek_forward(stream, distance);
     check(CHECK_SEEK, static_cast<std::uintptr_t>(status != 0), 0, line_no);
 }
 
@@ -138,7 +80,7 @@ std::uint32_t find_chunk(std::FILE* stream, const char (&name)[5], unsigned read
 } // namespace
 
 void SampleStore::Release::operator()(unsigned char* block) const {
-    release_block(block, size);
+    platform::release(block, size);
 }
 
 SampleStore SampleStore::obtain(std::uint32_t count) {
@@ -149,74 +91,10 @@ SampleStore SampleStore::obtain(std::uint32_t count) {
         return store;
     }
     const auto size = static_cast<std::size_t>(size_wanted);
-    store.bytes_ = std::unique_ptr<unsigned char, Release>(obtain_block(size), Release{size});
+    store.bytes_ =
+        std::unique_ptr<unsigned char, Release>(platform::obtain_zeroed(size), Release{size});
     return store;
 }
-
-#ifdef _WIN32
-namespace {
-
-// The form of `path` that opens it at any length. Past MAX_PATH characters the
-// ordinary form fails unless the system-wide long-path setting and the
-// manifest both allow it; the full path with the \\?\ prefix needs neither.
-// Shorter paths keep their form, so that the usual rules (device names such as
-// NUL, trailing dots) still apply to them.
-std::wstring openable_path(const wchar_t* path) {
-    const std::wstring_view given = path;
-    if (given.rfind(L"\\\\?\\", 0) == 0 || given.rfind(L"\\\\.\\", 0) == 0) {
-        return std::wstring(given); // already past the Win32 path rules
-    }
-    // The full path resolves "." and "..", which the prefixed form takes
-    // literally, and turns every slash into a backslash.
-    const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
-    if (needed == 0) {
-        return std::wstring(given);
-    }
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(path, needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) {
-        return std::wstring(given);
-    }
-    full.resize(length);
-    if (full.size() < MAX_PATH) {
-        return std::wstring(given);
-    }
-    if (full.rfind(L"\\\\", 0) == 0) {
-        return L"\\\\?\\UNC\\" + full.substr(2); // \\server\share\...
-    }
-    return L"\\\\?\\" + full;
-}
-
-} // namespace
-
-std::FILE* open_input(const wchar_t* path) {
-    return _wfopen(openable_path(path).c_str(), L"rb");
-}
-
-std::FILE* open_input(const char* path) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
-    if (length <= 0) {
-        return nullptr;
-    }
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), length) != length) {
-        return nullptr;
-    }
-    return open_input(wide.c_str());
-}
-#else
-std::FILE* open_input(const char* path) {
-    std::FILE* stream = std::fopen(path, "rb");
-    // POSIX lets a directory be opened for reading; it is still no file. The
-    // opened stream is asked, not the path, which may name another file by now.
-    struct stat status {};
-    if (stream != nullptr && ::fstat(::fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
-        (void)std::fclose(stream);
-        return nullptr;
-    }
-    return stream;
-}
-#endif
 
 WaveData read_wave(std::FILE* stream) {
     char id[5];

@@ -70,14 +70,6 @@ struct WaveData {
     SampleStore sample_store;
 };
 
-// Opens `path` for reading in binary mode; null when it cannot be opened or
-// names a directory. On Windows `path` is UTF-8.
-std::FILE* open_input(const char* path);
-#ifdef _WIN32
-// The same for a name as Windows keeps it, at any length.
-std::FILE* open_input(const wchar_t* path);
-#endif
-
 // Walks the header and loads every sample. Returns only when every checkpoint
 // passed; any failure ends the process through `check`.
 WaveData read_wave(std::FILE* stream);

@@ -147,6 +147,20 @@ TEST_F(CheckExit, KindAboveFiveAlwaysFails) {
     EXPECT_EQ(printed(), "LINE_NO: 200\n*** Internal Error!\n\n");
 }
 
+// A program other than the converter may keep its standard output for its own
+// result: the report then goes to standard error, word for word.
+TEST_F(CheckExit, ReportOnStandardErrorLeavesStandardOutputEmpty) {
+    file_label = "st.wav";
+    EXPECT_EXIT(
+        {
+            redirect();
+            set_report_destination(ReportDestination::standard_error);
+            check(CHECK_EQUAL, 2, 1, 86);
+        },
+        ::testing::ExitedWithCode(1), "^LINE_NO: 86\n\\*\\*\\* Invalid file: st\\.wav\n\n$");
+    EXPECT_EQ(printed(), "");
+}
+
 TEST(Check, PassingTestReturns) {
     const char text[] = "WAVE";
     check(CHECK_ARGC, 2, word("prog"), 48);

@@ -835,7 +835,8 @@ TEST_F(Cli, UnevenWritesToStandardOutput) {
         const char* mode;
         int error; // 0: the text arrives whole
     } modes[] = {
-        {"one-byte", 0}, {"eintr", 0}, {"eagain", 0}, {"zero", EIO}, {"enospc", ENOSPC},
+        {"one-byte", 0}, {"eintr", 0},       {"eagain", 0},
+        {"zero", EIO},   {"enospc", ENOSPC}, {"poll-fails", ENOMEM},
     };
     const struct {
         std::string path;

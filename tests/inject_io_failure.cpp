@@ -9,6 +9,8 @@
 //   eagain     writes fail with EAGAIN until poll has been asked for room
 //   zero       writes take nothing and give no reason (they return 0)
 //   enospc     writes fail with ENOSPC
+//   poll-fails writes fail with EAGAIN and poll, asked for room, fails with
+//              ENOMEM
 //
 // The build's 64-bit offsets would rename fseeko here; both names are defined
 // on their own below.
@@ -69,6 +71,7 @@ int counted_seek(const char* name, std::FILE* stream, Offset offset, int whence)
 long long stdout_writes = 0;
 long long unpolled_retries = 0;
 bool polled = false;
+long long failed_polls = 0;
 
 bool stdout_mode_is(const char* mode) {
     const char* value = std::getenv("FDSWAVE_STDOUT_WRITE");
@@ -92,6 +95,9 @@ ssize_t misbehaving_write(int fd, const void* buffer, std::size_t count) {
     }
     if (stdout_mode_is("eintr")) {
         return stdout_writes == 1 ? fail_with(EINTR) : real_write(fd, buffer, count);
+    }
+    if (stdout_mode_is("poll-fails")) {
+        return fail_with(EAGAIN);
     }
     if (stdout_mode_is("eagain")) {
         if (polled) {
@@ -130,6 +136,16 @@ int poll(pollfd* fds, nfds_t count, int timeout) {
     for (nfds_t i = 0; i < count; ++i) {
         if (fds[i].fd == STDOUT_FILENO && (fds[i].events & POLLOUT) != 0) {
             polled = true;
+            if (stdout_mode_is("poll-fails")) {
+                // A writer that takes the failure for room would ask for ever.
+                if (++failed_polls > 1000) {
+                    static const char message[] = "inject: poll failed 1000 times in a row\n";
+                    [[maybe_unused]] const ssize_t written =
+                        ::write(STDERR_FILENO, message, sizeof message - 1);
+                    ::_exit(3);
+                }
+                return static_cast<int>(fail_with(ENOMEM));
+            }
         }
     }
     return real_poll(fds, count, timeout);

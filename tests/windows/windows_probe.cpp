@@ -4,6 +4,10 @@
 //   windows_probe version EXE   the executable's version information, one field
 //                               a line ("FileVersion=1.1.0"), the fixed file
 //                               and product versions first
+//   windows_probe run WORD0 EXE [WORD ...]
+//                               runs EXE with WORD0 as its word 0 (a name of
+//                               its own choosing, as a launcher may give it)
+//                               and the words after; its status is EXE's
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -66,6 +70,32 @@ int print_version_info(const wchar_t* exe) {
     return 0;
 }
 
+// Runs `exe` with the command line `word0 words...`, each word quoted, sharing
+// this process's standard handles, and returns its status.
+int run(const wchar_t* word0, const wchar_t* exe, int count, wchar_t** words) {
+    std::wstring command_line = word0;
+    for (int i = 0; i < count; ++i) {
+        command_line += L" \"";
+        command_line += words[i]; // the tests' words hold no quote and end with no backslash
+        command_line += L"\"";
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(exe, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        (void)std::fprintf(stderr, "windows_probe: cannot run %s (error %lu)\n", utf8(exe).c_str(),
+                           GetLastError());
+        return 2;
+    }
+    (void)WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 2;
+    (void)GetExitCodeProcess(process.hProcess, &status);
+    (void)CloseHandle(process.hThread);
+    (void)CloseHandle(process.hProcess);
+    return static_cast<int>(status);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -77,6 +107,10 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && what == L"version") {
         return print_version_info(argv[2]);
     }
-    (void)std::fprintf(stderr, "usage: windows_probe code-page | windows_probe version EXE\n");
+    if (argc >= 4 && what == L"run") {
+        return run(argv[2], argv[3], argc - 4, argv + 4);
+    }
+    (void)std::fprintf(stderr, "usage: windows_probe code-page | windows_probe version EXE | "
+                               "windows_probe run WORD0 EXE [WORD ...]\n");
     return 2;
 }

@@ -1,0 +1,61 @@
+// The system's boundary: the command line's words, opening and moving through
+// the input, memory for the samples, and writing to the standard streams.
+//
+// One room per platform implements it (platform_posix.cpp, platform_windows.cpp)
+// and the build compiles the one that fits the target. Everything else sees
+// UTF-8 text and standard C streams only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace fdswave::platform {
+
+// A file name from the command line: UTF-8 for reports, and the system's own
+// form of the word, from which the file is opened exactly as typed (on Windows
+// UTF-16, where a round trip through UTF-8 would lose a lone surrogate).
+struct Name {
+    std::string utf8;
+    const void* native = nullptr; // null: open from `utf8`
+};
+
+// What a program learns from its command line.
+struct CommandLine {
+    std::size_t count = 0;    // words, the program's own included
+    std::string program_path; // for the usage report; empty when unknown
+    Name input;               // word 1, when count >= 2
+};
+
+// Opens `name` for reading in binary mode; null when it cannot be opened or
+// names a directory.
+std::FILE* open_input(const Name& name);
+
+// Moves forward in `stream` by `distance` bytes, past 4 GiB too; 0 on success.
+int seek_forward(std::FILE* stream, std::uint64_t distance);
+
+// Zero-filled memory of `size` bytes (at least 1), null when it cannot be had;
+// released with the same size.
+unsigned char* obtain_zeroed(std::size_t size);
+void release(unsigned char* block, std::size_t size);
+
+// Writes `text` whole to standard output or standard error, each "\n" as the
+// platform's line end (on a Windows console through its wide output), and
+// returns whether all of it was taken; errno then says why not.
+bool write_standard_output(std::string_view text);
+bool write_standard_error(std::string_view text);
+
+// The process entry of each platform (platform_*_entry.cpp) gathers the command
+// line and calls this; every program defines it once.
+int program_main(const CommandLine& command_line);
+
+// Windows room only, for the Windows programs and their tests.
+std::string utf8(std::wstring_view text);         // a lone surrogate becomes U+FFFD
+std::wstring wide(std::string_view text);         // from UTF-8
+std::wstring module_path();                       // the running executable's full path
+std::wstring openable_path(const wchar_t* path);  // the \\?\ form past MAX_PATH
+std::wstring console_text(std::string_view text); // what a console's wide output gets
+
+} // namespace fdswave::platform
