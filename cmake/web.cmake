@@ -36,7 +36,10 @@ endfunction()
 fdswave_web_link(fdswave-node fdswave -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1)
 
 # EXPORT_NAME is the factory's global name in the page.
+# IMPORTED_MEMORY: the page may hand a new instance a memory that it has
+# zeroed (web/runner.js says why).
 set(fdswave_web_module_options -sMODULARIZE=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1
+  -sIMPORTED_MEMORY=1
   -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=[callMain,FS]" -sENVIRONMENT=web,node)
 fdswave_web_link(fdswave-web fdswave ${fdswave_web_module_options} -sEXPORT_NAME=createFdswave)
 fdswave_web_link(fdswave-chart-web fdswave-chart ${fdswave_web_module_options}

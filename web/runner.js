@@ -27,6 +27,23 @@
   const PROCESS_EVENTS = ["uncaughtException", "unhandledRejection"];
   const compiled = new Map();
 
+  // A fresh instance's memory costs a page fault per page at its first touch,
+  // which for a file of megabytes takes longer than the conversion. So each
+  // module's last memory, zeroed, serves the next instance: it is then as a
+  // fresh memory is, all zeros, only already mapped. One that has grown large
+  // is left to the garbage collector rather than zeroed.
+  const REUSE_LIMIT = 256 * 1024 * 1024;
+  const spareMemory = new Map();
+
+  function memoryAmong(imports) {
+    for (const group of Object.values(imports)) {
+      for (const value of Object.values(group)) {
+        if (value instanceof WebAssembly.Memory) return value;
+      }
+    }
+    return null;
+  }
+
   // The module's compiled WebAssembly, or null when its script holds none
   // inline (then each instance loads it the module's own way).
   function compile(factory) {
@@ -69,8 +86,16 @@
       print: () => {},
       printErr: () => {},
     };
+    let memory = null;
     if (wasmModule) {
+      const spare = spareMemory.get(factory);
+      spareMemory.delete(factory);
+      if (spare) {
+        new Uint8Array(spare.buffer).fill(0);
+        options.wasmMemory = spare;
+      }
       options.instantiateWasm = (imports, receive) => {
+        memory = memoryAmong(imports);
         WebAssembly.instantiate(wasmModule, imports).then((instance) => receive(instance, wasmModule));
         return {};
       };
@@ -83,10 +108,14 @@
       const module = await factory(options);
       module.FS.mkdir("/input");
       const path = "/input/" + fileName;
-      module.FS.writeFile(path, bytes);
+      // The instance reads the caller's bytes where they are, without a copy.
+      const stream = module.FS.open(path, "w");
+      module.FS.write(stream, bytes, 0, bytes.length, 0, true);
+      module.FS.close(stream);
       const status = module.callMain([path]);
       return { out: Uint8Array.from(out), err: Uint8Array.from(err), status: status };
     } finally {
+      if (memory && memory.buffer.byteLength <= REUSE_LIMIT) spareMemory.set(factory, memory);
       PROCESS_EVENTS.forEach((event, i) => {
         for (const handler of onNode ? process.listeners(event) : []) {
           if (!handlers[i].includes(handler)) process.removeListener(event, handler);
