@@ -6,14 +6,16 @@ module's memory, drops another good file, then checks: every text shown is the
 native converter's bytes for the same file; each converted wave's chart is the
 chart command's image; each refusal shows the meaning and the fix of its
 checkpoint from the table of reports; both downloads (LF and CR LF) hold the
-numbered definitions exactly; and no request left the page. Leaves a
-screenshot of the page.
+numbered definitions exactly; and no request left the page. Served by a web
+server, it converts as well. Leaves a screenshot of the page.
 
   web_page_test.py --page DIR --fdswave EXE --chart EXE --wavgen EXE
                    --reports man/reports.tsv --screenshot OUT.png
 """
 import argparse
 import base64
+import functools
+import http.server
 import json
 import os
 import resource
@@ -21,6 +23,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import xml.etree.ElementTree as ElementTree
 
@@ -63,6 +66,29 @@ def tree(svg_text):
         return (node.tag, sorted(node.attrib.items()), (node.text or "").strip(),
                 [walk(child) for child in node])
     return walk(ElementTree.fromstring(svg_text))
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *_):
+        pass
+
+
+def choose_and_drop(driver, chosen, dropped):
+    """Chooses files with the file input, then drops one on the drop box (a
+    drop event carrying it, as a browser makes it), and waits for all."""
+    driver.find_element(By.ID, "files").send_keys("\n".join(chosen))
+    with open(dropped, "rb") as data:
+        driver.execute_script(
+            """const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([bytes], arguments[1], { type: "audio/wav" }));
+            document.getElementById("drop").dispatchEvent(
+                new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));""",
+            base64.b64encode(data.read()).decode(), os.path.basename(dropped))
+    deadline = time.time() + 120
+    while driver.execute_script(
+            "return document.querySelectorAll('#waves .pending').length") and time.time() < deadline:
+        time.sleep(0.2)
 
 
 def main():
@@ -133,19 +159,7 @@ def main():
         loaded = [json.loads(entry["message"])["message"]
                   for entry in driver.get_log("performance")]
 
-        driver.find_element(By.ID, "files").send_keys("\n".join(path(name) for name in chosen))
-        with open(path("saw.wav"), "rb") as dropped:
-            driver.execute_script(
-                """const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
-                const transfer = new DataTransfer();
-                transfer.items.add(new File([bytes], "saw.wav", { type: "audio/wav" }));
-                document.getElementById("drop").dispatchEvent(
-                    new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));""",
-                base64.b64encode(dropped.read()).decode())
-        deadline = time.time() + 120
-        while driver.execute_script(
-                "return document.querySelectorAll('#waves .pending').length") and time.time() < deadline:
-            time.sleep(0.2)
+        choose_and_drop(driver, [path(name) for name in chosen], path("saw.wav"))
 
         items = driver.execute_script("""return [...document.querySelectorAll('#waves > li')].map((li) => {
             const text = (selector) => { const e = li.querySelector(selector); return e ? e.textContent : null; };
@@ -223,6 +237,27 @@ def main():
         outside = [url for url in requests if not url.startswith((page_dir, "blob:"))]
         check(not after and not outside, "no request left the page after load (%d requests in all)"
               % len(requests), "\n".join(after + outside))
+
+        # Served by a static web server, the page works the same.
+        handler = functools.partial(QuietHandler, directory=args.page)
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            driver.get("http://127.0.0.1:%d/index.html" % server.server_port)
+            driver.find_element(By.ID, "files").send_keys(path("lead.wav"))
+            deadline = time.time() + 60
+            shown = None
+            while shown is None and time.time() < deadline:
+                time.sleep(0.2)
+                shown = driver.execute_script(
+                    "const e = document.querySelector('#waves pre.definition'); return e && e.textContent")
+            check(shown is not None and shown.encode("utf-8") == expected["lead.wav"],
+                  "served over HTTP, the page converts as well", repr(shown))
+        finally:
+            server.shutdown()
+        # The screenshot: the page opened from disk, as the checks above saw it.
+        driver.get(page_url)
+        choose_and_drop(driver, [path(name) for name in chosen], path("saw.wav"))
 
         height = driver.execute_script("return document.documentElement.scrollHeight")
         driver.set_window_size(1100, min(height + 40, 4000))
