@@ -34,7 +34,7 @@ measure() { # NAME RUNS TARGET_RATIO (empty: none)
     # first median, in seconds).
     native_ms="$("$bin" "$2" 3 -- "$build/fdswave" "$file" -- cat "$file" |
         awk '{ printf "%.3f", $2 * 1000 }')"
-    page_ms="$(node "$root/bench/web_bench.js" "$root/build/web/web/page" "$build/fdswave" "$2" "$file")"
+    page_ms="$(node "$root/bench/web_bench.js" "$root/build/web/page" "$build/fdswave" "$2" "$file")"
     ratio="$(awk -v p="$page_ms" -v n="$native_ms" 'BEGIN { printf "%.2f", p / n }')"
     if [[ -n "$3" ]]; then
         verdict="  [target ratio <= $3: ok]"

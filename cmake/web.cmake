@@ -7,7 +7,7 @@
 #   WebAssembly inside (a page opened from disk cannot fetch a separate .wasm),
 #   a factory that makes a fresh instance per run (a refusal ends the program
 #   through exit), main called by the page on a file in memory;
-# - the page itself in web/page/ of the build folder, ready to open or upload.
+# - the page itself in page/ of the build folder, ready to open or upload.
 #
 # The module's memory stops at 2 GiB: this Emscripten mishandles heap addresses
 # past it, and a store that cannot be had is the converter's report 114.
@@ -21,7 +21,7 @@ if(FDSWAVE_NODE_MODULES)
 endif()
 
 set(fdswave_web_memory -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2GB)
-set(fdswave_web_page_dir ${PROJECT_BINARY_DIR}/web/page)
+set(fdswave_web_page_dir ${PROJECT_BINARY_DIR}/page)
 
 # A link of the sources and libraries of target `of` under another name, with
 # the given link options.
@@ -45,9 +45,9 @@ fdswave_web_link(fdswave-web fdswave ${fdswave_web_module_options} -sEXPORT_NAME
 fdswave_web_link(fdswave-chart-web fdswave-chart ${fdswave_web_module_options}
   -sEXPORT_NAME=createFdswaveChart)
 set_target_properties(fdswave-web PROPERTIES OUTPUT_NAME fdswave
-  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/web/modules)
+  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/modules)
 set_target_properties(fdswave-chart-web PROPERTIES OUTPUT_NAME fdswave-chart
-  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/web/modules)
+  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/modules)
 
 # The page: its sources, the two modules, and the table of reports as a script.
 set(fdswave_web_page_files "")
