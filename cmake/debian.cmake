@@ -1,8 +1,8 @@
 # The Debian package: the converter and the chart command, dynamically linked,
 # hardened and stripped, with computed library dependencies, their compressed
 # manual pages, and under
-# /usr/share/doc/fdswave the copyright file, both changelogs and the README,
-# laid out under /usr. Two builds give the same bytes.
+# /usr/share/doc/fdswave the copyright file, both changelogs and the user's
+# manual (the README's manual parts for a POSIX system), laid out under /usr. Two builds give the same bytes.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog REQUIRED)
 find_program(DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
@@ -58,7 +58,8 @@ fdswave_gzip(${PROJECT_BINARY_DIR}/fdswave.1 ${PROJECT_BINARY_DIR}/fdswave.1.gz)
 fdswave_gzip(${PROJECT_BINARY_DIR}/fdswave-chart.1 ${PROJECT_BINARY_DIR}/fdswave-chart.1.gz)
 fdswave_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${debian_docs}/changelog.Debian.gz)
 fdswave_gzip(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${debian_docs}/changelog.gz)
-fdswave_gzip(${PROJECT_SOURCE_DIR}/README.md ${debian_docs}/README.md.gz)
+# The user's manual, not the developers' README.
+fdswave_gzip(${posix_manual} ${debian_docs}/README.md.gz)
 add_custom_target(debian_docs ALL
   DEPENDS ${PROJECT_BINARY_DIR}/fdswave.1.gz ${PROJECT_BINARY_DIR}/fdswave-chart.1.gz
     ${debian_docs}/changelog.Debian.gz

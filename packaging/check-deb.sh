@@ -2,8 +2,9 @@
 # Builds the Debian package twice, in two build folders, and checks that both
 # are the same bytes, that every file in it is dated as the newest entry of
 # packaging/changelog, that it holds the documents, that lintian finds nothing
-# (no error, warning or info tag, no override), and that the unpacked
-# executable converts the sine example.
+# (no error, warning or info tag, no override), that the unpacked executables
+# convert and draw the sine example, and that its documents name only files
+# it installs.
 #   packaging/check-deb.sh   (from anywhere; uses build/deb and build/deb-again)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +28,8 @@ if grep -v -F " $stamp " <<<"$listing"; then
     exit 1
 fi
 [[ "$(dpkg-deb --field "$deb" Version)" == "$(dpkg-parsechangelog -l packaging/changelog -S Version)" ]]
-for f in usr/bin/fdswave usr/share/man/man1/fdswave.1.gz usr/share/doc/fdswave/copyright \
+for f in usr/bin/fdswave usr/bin/fdswave-chart usr/share/man/man1/fdswave.1.gz \
+    usr/share/man/man1/fdswave-chart.1.gz usr/share/doc/fdswave/copyright \
     usr/share/doc/fdswave/changelog.Debian.gz usr/share/doc/fdswave/changelog.gz \
     usr/share/doc/fdswave/README.md.gz; do
     grep -q " \./$f$" <<<"$listing" || { echo "the package lacks /$f"; exit 1; }
@@ -42,5 +44,7 @@ trap 'rm -rf "$unpacked"' EXIT
 dpkg -x "$deb" "$unpacked"
 "$unpacked/usr/bin/fdswave" examples/sine100.wav | cmp - examples/sine100.txt
 gzip -dc "$unpacked/usr/share/doc/fdswave/changelog.gz" | cmp - CHANGELOG.md
-gzip -dc "$unpacked/usr/share/doc/fdswave/README.md.gz" | cmp - README.md
-echo "the unpacked package converts examples/sine100.wav as expected and holds this README and CHANGELOG.md"
+"$unpacked/usr/bin/fdswave-chart" examples/sine100.wav | cmp - examples/sine100.svg
+gzip -dc "$unpacked/usr/share/doc/fdswave/README.md.gz" | cmp - build/deb/manual/README.md
+echo "the unpacked package converts and draws examples/sine100.wav as expected and holds the user's manual and CHANGELOG.md"
+tests/package_docs_test.sh "$unpacked/usr" /usr

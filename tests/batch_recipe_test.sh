@@ -1,23 +1,43 @@
 #!/usr/bin/env bash
 # Runs the README's POSIX loop that converts a folder of waves into numbered
-# definitions, on the bundled examples, and compares its output with the
-# examples' expected texts renumbered; then once more with a file that is
-# refused, where it must stop with that file's report, fail and write nothing.
+# definitions, with fdswave found through the README's PATH line, on the
+# bundled examples (one named in upper case, beside a file that is no wave),
+# and compares its output with the examples' expected texts renumbered; then
+# with a file that is refused, and on an empty folder, where it must fail,
+# say why and leave an older waves.mml as it was.
 #   batch_recipe_test.sh README EXAMPLES_DIR FDSWAVE_DIR
 set -euo pipefail
 readme="$1"
 examples="$2"
-export PATH="$(cd "$3" && pwd):$PATH" LC_ALL=C # name order: byte order
+fdswave_dir="$(cd "$3" && pwd)"
+export LC_ALL=C # name order: byte order
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-# The fenced block after the marker line.
-awk '/<!-- batch-posix/ { marked = 1; next }
-     marked && /^```/ { if (inside) exit; inside = 1; next }
-     inside { print }' "$readme" >"$dir/loop.sh"
+# The fenced block after a marker line.
+block() {
+    awk -v marker="<!-- $1" 'index($0, marker) == 1 { marked = 1; next }
+         marked && /^```/ { if (inside) exit; inside = 1; next }
+         inside { print }' "$readme"
+}
+block batch-posix >"$dir/loop.sh"
 [[ -s "$dir/loop.sh" ]] || { echo "no batch loop found in $readme"; exit 1; }
+
+# The README's PATH line, run at the top of a clone whose release build is
+# this build.
+mkdir -p "$dir/clone/build/release"
+ln -s "$fdswave_dir/fdswave" "$dir/clone/build/release/fdswave"
+path_line="$(block path-posix)"
+[[ -n "$path_line" ]] || { echo "no PATH line found in $readme"; exit 1; }
+PATH="$(cd "$dir/clone" && eval "$path_line" && printf '%s' "$PATH")"
+export PATH
+[[ "$(command -v fdswave)" == "$dir/clone/build/release/fdswave" ]] ||
+    { echo "the README's PATH line does not find fdswave: $(command -v fdswave || true)"; exit 1; }
 
 mkdir "$dir/waves"
 cp "$examples"/*.wav "$dir/waves/"
+mv "$dir/waves/saw256.wav" "$dir/waves/saw256.WAV"
+mv "$dir/waves/triangle48.wav" "$dir/waves/triangle48.Wav"
+echo "not a wave" >"$dir/waves/notes.txt"
 n=0
 for txt in "$examples"/*.txt; do
     sed "1s/^@FM00/@FM$(printf '%02d' "$n")/" "$txt"
@@ -25,16 +45,25 @@ for txt in "$examples"/*.txt; do
 done >"$dir/expected.mml"
 (cd "$dir" && sh loop.sh)
 cmp "$dir/waves.mml" "$dir/expected.mml"
+[[ ! -e "$dir/waves.mml.new" ]] || { echo "the loop left waves.mml.new"; exit 1; }
 
+# Fails at STEP, with an older waves.mml that must stay, and standard error
+# EXPECTED.
+fails() { # STEP EXPECTED
+    printf 'older\n' >"$dir/waves.mml"
+    if (cd "$dir" && sh loop.sh 2>"$dir/err"); then
+        echo "$1: the loop did not fail"
+        exit 1
+    fi
+    [[ "$(cat "$dir/waves.mml")" == older ]] || { echo "$1: the loop changed waves.mml"; exit 1; }
+    [[ ! -e "$dir/waves.mml.new" ]] || { echo "$1: the loop left waves.mml.new"; exit 1; }
+    cmp - "$dir/err" <<<"$2" || { echo "$1: standard error is: $(cat "$dir/err")"; exit 1; }
+}
 printf 'RIFX' >"$dir/waves/zz-bad.wav"
-rm "$dir/waves.mml"
-if (cd "$dir" && sh loop.sh 2>"$dir/err"); then
-    echo "the loop did not stop at a refused file"
-    exit 1
-fi
-if [[ -e "$dir/waves.mml" ]]; then
-    echo "the loop wrote waves.mml although a file was refused"
-    exit 1
-fi
-printf 'waves/zz-bad.wav:\nLINE_NO: 63\n*** Invalid file: zz-bad.wav\n' | cmp - "$dir/err"
-echo "the batch loop numbered $n definitions, and stopped at a refused file writing nothing"
+fails "a refused file" $'waves/zz-bad.wav:\nLINE_NO: 63\n*** Invalid file: zz-bad.wav'
+rm "$dir"/waves/*.[Ww][Aa][Vv]
+fails "no wave in the folder" "waves/ holds no .wav file: nothing converted"
+rm "$dir"/waves/*
+fails "an empty folder" "waves/ holds no .wav file: nothing converted"
+echo "the batch loop numbered $n definitions (.wav in any case, through the README's PATH line);" \
+    "it stopped at a refused file and at a folder without waves, writing nothing"

@@ -3,18 +3,30 @@
 # example; a refused input leaves standard output empty, the converter's report
 # on standard error and status 1; names become well-formed text; a long wave
 # keeps a small image; an output that cannot be written is status 1.
-#   chart_test.sh FDSWAVE_CHART WAVGEN EXAMPLES_DIR
+# With a RUNNER (wine), the Windows build: the same bytes, the same refusals;
+# names outside ASCII and a full disk are then not tried.
+#   chart_test.sh FDSWAVE_CHART WAVGEN EXAMPLES_DIR [RUNNER]
 set -euo pipefail
-chart="$1"
+chart_exe="$(realpath "$1")"
 wavgen="$2"
-examples="$3"
+examples="$(realpath "$3")"
+runner="${4:-}"
+chart() {
+    if [[ -n "$runner" ]]; then
+        WINEDEBUG=-all "$runner" "$chart_exe" "$@"
+    else
+        "$chart_exe" "$@"
+    fi
+}
+# The usage report names the program as it was started.
+program="$(basename "$chart_exe")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-"$chart" "$examples/sine100.wav" >sine100.svg
+chart "$examples/sine100.wav" >sine100.svg
 cmp sine100.svg "$examples/sine100.svg" || fail "the chart of sine100.wav is not the README's picture"
 
 # Refused inputs: a 44-byte header of the given channels and bits, no samples.
@@ -33,7 +45,7 @@ mkdir folder.wav
 report() { printf 'LINE_NO: %s\n%s\n\n' "$1" "$2"; }
 # NAME|ARGUMENT|CHECKPOINT|MESSAGE
 cases=(
-    "no argument||48|*** Usage: fdswave-chart wave_file"
+    "no argument||48|*** Usage: $program wave_file"
     "missing file|missing.wav|54|*** Can't open file: missing.wav"
     "a folder|folder.wav|54|*** Can't open file: folder.wav"
     "empty file|empty.wav|62|*** Invalid file: empty.wav"
@@ -45,25 +57,33 @@ for entry in "${cases[@]}"; do
     IFS='|' read -r name argument checkpoint message <<<"$entry"
     status=0
     if [[ -z "$argument" ]]; then
-        "$chart" >out 2>err || status=$?
+        chart >out 2>err || status=$?
     else
-        "$chart" "$argument" >out 2>err || status=$?
+        chart "$argument" >out 2>err || status=$?
     fi
     ((status == 1)) || fail "$name: status $status, not 1"
     [[ ! -s out ]] || fail "$name: standard output is not empty: $(head -c 80 out)"
-    cmp -s err <(report "$checkpoint" "$message") || fail "$name: standard error is: $(cat err)"
+    # Windows may end the report's lines with CR LF.
+    cmp -s <(tr -d '\r' <err) <(report "$checkpoint" "$message") ||
+        fail "$name: standard error is: $(cat err)"
 done
+
+if [[ -n "$runner" ]]; then
+    ((failures == 0)) || exit 1
+    echo "under $(basename "$runner"): the README's picture and ${#cases[@]} refusals as expected"
+    exit 0
+fi
 
 # A name with markup characters and a byte that is not UTF-8 is shown as text.
 odd=$'a&b<c>"d\xff.wav'
 cp "$examples/sine100.wav" "$odd"
-"$chart" "$odd" >odd.svg
+chart "$odd" >odd.svg
 grep -qF '<title>a&amp;b&lt;c&gt;&quot;d'$'\xef\xbf\xbd''.wav: 100 samples' odd.svg ||
     fail "the name is not escaped: $(grep '<title>' odd.svg)"
 
 # A long wave: the line keeps the highest and lowest sample of each of 600 columns.
 "$wavgen" sine 100000 long.wav
-"$chart" long.wav >long.svg
+chart long.wav >long.svg
 points="$(sed -n 's/^<polyline .* points="\([^"]*\)".*/\1/p' long.svg | wc -w)"
 ((points == 1200)) || fail "the long wave's line has $points points, not 1200"
 grep -qF 'the 100000 input samples' long.svg || fail "the long wave's legend is wrong"
@@ -71,7 +91,7 @@ grep -qF 'the 100000 input samples' long.svg || fail "the long wave's legend is 
 # Standard output that takes nothing: status 1 and a reason on standard error.
 if [[ -w /dev/full ]]; then
     status=0
-    "$chart" "$examples/sine100.wav" >/dev/full 2>err || status=$?
+    chart "$examples/sine100.wav" >/dev/full 2>err || status=$?
     ((status == 1)) && [[ -s err ]] || fail "a full disk: status $status, standard error: $(cat err)"
 fi
 

@@ -6,7 +6,10 @@
 # channels, the extensible format, FLAC. Each result must convert to the
 # bundled sine example's table (within 1 in each entry from an 8-bit source):
 # every source holds a full-scale sine whose cycle is 100 samples long, as
-# that example does.
+# that example does. Then the optional step that uses the whole range
+# (marked "norm") on a quiet cycle, which must then reach both ends of the
+# scale, and the test cycle (marked "test-cycle"), which must be one cycle of
+# exactly 100 samples that converts to that example's table.
 #   sound_recipes_test.sh README EXAMPLES_DIR FDSWAVE_DIR
 set -euo pipefail
 readme="$1"
@@ -15,14 +18,19 @@ fdswave="$3/fdswave"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 
-awk '/<!-- recipes/ { marked = 1; next }
-     marked && /^```/ { if (inside) { inside = 0; marked = 0 } else inside = 1; next }
-     inside && /^(sox|ffmpeg) / { print }' "$readme" >"$dir/recipes"
+# The sox and ffmpeg lines of the blocks after markers of the given kinds.
+blocks() { # KIND_REGEX
+    awk -v kinds="^<!-- ($1)[:]" '$0 ~ kinds { marked = 1; next }
+         marked && /^```/ { if (inside) { inside = 0; marked = 0 } else inside = 1; next }
+         inside && /^(sox|ffmpeg) / { print }' "$readme"
+}
+blocks recipes >"$dir/recipes"
+blocks 'recipes|norm|test-cycle' >"$dir/marked"
 grep -E '^(sox|ffmpeg) ' "$readme" >"$dir/all" || true
 [[ -s "$dir/recipes" ]] || { echo "no recipe block found in $readme"; exit 1; }
-if ! cmp -s "$dir/recipes" "$dir/all"; then
-    echo "sox or ffmpeg lines of $readme outside a block marked <!-- recipes -->:"
-    grep -vxF -f "$dir/recipes" "$dir/all"
+if ! cmp -s "$dir/marked" "$dir/all"; then
+    echo "sox or ffmpeg lines of $readme outside a block marked <!-- recipes, norm or test-cycle -->:"
+    grep -vxF -f "$dir/marked" "$dir/all"
     exit 1
 fi
 
@@ -115,3 +123,38 @@ while IFS= read -r line; do
 done <"$dir/recipes"
 ((failed == 0)) || exit 1
 echo "$(wc -l <"$dir/recipes") recipe lines, each on ${#sources[@]} sources: $runs conversions, all right"
+
+# The lowest and the highest entry of a table: "LOW HIGH".
+# Without leading zeros, which arithmetic would read as octal.
+range() { entries <"$1" | sort -n | sed -n '1p;$p' | sed 's/^0\([0-9]\)/\1/' | tr '\n' ' '; }
+
+# The whole range: a quiet cycle (a fifth of full scale, as a cut from a
+# decaying note) spans the middle of the scale; after the line, both ends.
+norm="$(blocks norm)"
+[[ "$(wc -l <<<"$norm")" == 1 && -n "$norm" ]] || { echo "not one norm line: $norm"; exit 1; }
+read -ra words <<<"$norm"
+input="${words[2]}" output="${words[3]}" # sox -D INPUT OUTPUT norm ...
+rm -rf "$dir/norm" && mkdir "$dir/norm"
+sox -D -r 44100 -n -b 16 -c 1 "$dir/norm/$input" synth 100s sine 441 vol 0.2
+(cd "$dir/norm" && bash -c "$norm") </dev/null
+"$fdswave" "$dir/norm/$input" >"$dir/quiet.txt"
+"$fdswave" "$dir/norm/$output" >"$dir/loud.txt"
+read -r quiet_low quiet_high <<<"$(range "$dir/quiet.txt")"
+read -r low high <<<"$(range "$dir/loud.txt")"
+if ((quiet_low < 20 || quiet_high > 44 || low > 1 || high < 62)); then
+    echo "the norm line made $quiet_low to $quiet_high into $low to $high, not about 0 to 63"
+    exit 1
+fi
+echo "ok: $norm: a quiet cycle of $quiet_low to $quiet_high now spans $low to $high"
+
+# The test cycle: exactly 100 samples, one cycle, the bundled sine's table.
+cycle="$(blocks test-cycle)"
+[[ "$(wc -l <<<"$cycle")" == 1 && -n "$cycle" ]] || { echo "not one test-cycle line: $cycle"; exit 1; }
+rm -rf "$dir/cycle" && mkdir "$dir/cycle"
+(cd "$dir/cycle" && bash -c "$cycle") </dev/null
+made="$(ls "$dir/cycle")"
+samples="$(soxi -s "$dir/cycle/$made")"
+((samples == 100)) || { echo "the test cycle $made holds $samples samples, not 100"; exit 1; }
+"$fdswave" "$dir/cycle/$made" | cmp - "$expected" ||
+    { echo "the test cycle's table is not that of examples/sine100.wav"; exit 1; }
+echo "ok: $cycle: one cycle of 100 samples, the bundled sine's table"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows zip as a user unpacks it: one folder fdswave-VERSION-win64/ with
-# the executable, the README's user part, the license, the changelog and the
+# the executables, the README's user part, the license, the changelog and the
 # drag-and-drop script, every text with CR LF line ends; the executable's
 # version information as Windows reads it (under Wine) and its manifest.
 #   windows_zip_test.sh WINE ZIP PROBE_EXE VERSION SOURCE_DIR
@@ -28,6 +28,7 @@ expected_listing="$top
 $top/CHANGELOG.txt
 $top/LICENSE.txt
 $top/README.txt
+$top/fdswave-chart.exe
 $top/fdswave-drop.bat
 $top/fdswave.exe"
 [[ "$listing" == "$expected_listing" ]] || fail "the zip holds:
