@@ -149,7 +149,7 @@ def main():
                                               # both downloads, without asking
                                               "profile.default_content_setting_values."
                                               "automatic_downloads": 1})
-    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
     driver = webdriver.Chrome(service=Service(args.chromedriver), options=options)
     try:
         driver.execute_cdp_cmd("Browser.setDownloadBehavior",
@@ -237,6 +237,10 @@ def main():
         outside = [url for url in requests if not url.startswith((page_dir, "blob:"))]
         check(not after and not outside, "no request left the page after load (%d requests in all)"
               % len(requests), "\n".join(after + outside))
+
+        errors = [entry["message"] for entry in driver.get_log("browser")
+                  if entry["level"] == "SEVERE"]
+        check(not errors, "the page logged no error", "\n".join(errors))
 
         # Served by a static web server, the page works the same.
         handler = functools.partial(QuietHandler, directory=args.page)
