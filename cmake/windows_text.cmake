@@ -1,10 +1,13 @@
 # Writes the text file IN to OUT with Windows line ends (CR LF), as a Windows
 # user's editor and Notepad before Windows 10 expect them. With MANUAL set, only
 # the parts of the README between the lines "<!-- manual -->" and
-# "<!-- /manual -->" are kept, each part followed by an empty line: the user's
-# manual, without the building and testing that only developers need.
-#   cmake -DIN=FILE -DOUT=FILE [-DMANUAL=ON] -P windows_text.cmake
+# "<!-- /manual -->" are kept: the user's manual, without the building and
+# testing that only developers need, made plain text for Notepad, with the
+# section FIRST first and the file names of NAMES ("README.md=README.txt,...")
+# as the reader has them.
+#   cmake -DIN=FILE -DOUT=FILE [-DMANUAL=ON -DFIRST=HEADING -DNAMES=LIST] -P windows_text.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/markdown_to_text.cmake)
 
 file(READ "${IN}" text)
 string(REPLACE "\r\n" "\n" text "${text}")
@@ -33,7 +36,8 @@ if(MANUAL)
   endif()
   # The other markers are for the README's own tests.
   string(REGEX REPLACE "<!--[^\n]*-->\n" "" manual "${manual}")
-  string(REGEX REPLACE "\n+$" "\n" text "${manual}")
+  string(REPLACE "," ";" names "${NAMES}")
+  markdown_to_text(text "${manual}" FIRST "${FIRST}" NAMES ${names})
 endif()
 string(REPLACE "\n" "\r\n" text "${text}")
 file(WRITE "${OUT}" "${text}")

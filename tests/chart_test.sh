@@ -3,8 +3,9 @@
 # example; a refused input leaves standard output empty, the converter's report
 # on standard error and status 1; names become well-formed text; a long wave
 # keeps a small image; an output that cannot be written is status 1.
-# With a RUNNER (wine), the Windows build: the same bytes, the same refusals;
-# names outside ASCII and a full disk are then not tried.
+# With a RUNNER (wine, or qemu for another processor), a build for another
+# machine: the same bytes, the same refusals; names outside ASCII and a full
+# disk are then not tried.
 #   chart_test.sh FDSWAVE_CHART WAVGEN EXAMPLES_DIR [RUNNER]
 set -euo pipefail
 chart_exe="$(realpath "$1")"
@@ -13,7 +14,7 @@ examples="$(realpath "$3")"
 runner="${4:-}"
 chart() {
     if [[ -n "$runner" ]]; then
-        WINEDEBUG=-all "$runner" "$chart_exe" "$@"
+        WINEDEBUG=-all "$runner" "$chart_exe" "$@" # Wine's own messages off
     else
         "$chart_exe" "$@"
     fi

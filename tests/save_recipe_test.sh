@@ -3,7 +3,7 @@
 # success: on a file that converts, on refused files with and without an
 # older result, and where the new file cannot be made. Each must leave the
 # result only on success, never a report or a half-written file in it, and
-# show a refusal's report. The manual page must show the README's save lines.
+# show a refusal's report. The manual pages must show the README's save lines.
 #   save_recipe_test.sh README MANUAL_PAGE EXAMPLES_DIR BUILD_DIR
 set -euo pipefail
 readme="$1"
@@ -62,6 +62,9 @@ try mml-refused "$save" lead.mml stereo "" "" 1 "$report"$'\n'
 try mml-refused-older "$save" lead.mml stereo $'older\n' "$dir/older" 1 "$report"$'\n'
 chart="$(grep -m1 '^fdswave-chart lead.wav > lead.svg' "$readme" || true)"
 [[ -n "$chart" ]] || fail "no chart line in $readme"
+# The chart command's manual page, beside the converter's, shows it too.
+MANWIDTH=250 LC_ALL=C man -l "$(dirname "$page")/fdswave-chart.1" 2>/dev/null | sed 's/^ *//' |
+    grep -qxF -- "$chart" || fail "the chart's manual page does not show the README's line: $chart"
 # The chart of lead.wav, which is titled by its name.
 mkdir "$dir/chart"
 cp "$examples/sine100.wav" "$dir/chart/lead.wav"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows zip as a user unpacks it: one folder fdswave-VERSION-win64/ with
-# the executables, the README's user part, the license, the changelog and the
-# drag-and-drop script, every text with CR LF line ends; the executable's
-# version information as Windows reads it (under Wine) and its manifest.
+# the converter, the chart command, the program to drop files on, the README's
+# user part, the license and the changelog, the license and the changelog with
+# CR LF line ends; the executable's version information as Windows reads it
+# (under Wine) and its manifest.
 #   windows_zip_test.sh WINE ZIP PROBE_EXE VERSION SOURCE_DIR
 set -euo pipefail
 wine="$1"
@@ -29,34 +30,19 @@ $top/CHANGELOG.txt
 $top/LICENSE.txt
 $top/README.txt
 $top/fdswave-chart.exe
-$top/fdswave-drop.bat
+$top/fdswave-drop.exe
 $top/fdswave.exe"
 [[ "$listing" == "$expected_listing" ]] || fail "the zip holds:
 $listing"
 
 # Every line ends with CR LF, the last one too; the text is the source's.
 crlf_of() { sed 's/$/\r/' "$1"; }
-for text in CHANGELOG.txt:CHANGELOG.md LICENSE.txt:LICENSE fdswave-drop.bat:win/fdswave-drop.bat; do
+for text in CHANGELOG.txt:CHANGELOG.md LICENSE.txt:LICENSE; do
     cmp -s "$top/${text%%:*}" <(crlf_of "$source_dir/${text#*:}") ||
         fail "${text%%:*} is not ${text#*:} with CR LF line ends"
 done
 
-# README.txt: the README's parts between the manual markers, nothing else.
-awk '/^<!-- \/manual -->$/ { inside = 0; print ""; next }
-     /^<!-- manual -->$/ { inside = 1; next }
-     inside && !/^<!--.*-->$/' "$source_dir/README.md" |
-    sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' | sed 's/$/\r/' >manual.txt
-cmp -s "$top/README.txt" manual.txt || fail "README.txt is not the README's user part with CR LF"
-[[ "$(tr -d '\r' <"$top/README.txt" | tr -cd '\n' | wc -c)" == "$(grep -c $'\r$' "$top/README.txt")" ]] ||
-    fail "README.txt has a line without CR"
-for heading in '## Usage' '### Exit status' '### Failure reports' '### Which WAV files are read' \
-    '### Many waves at once' '## On Windows' '### Dropping files' '### File names and long paths' \
-    '### Saving the output in PowerShell' '## License'; do
-    grep -qx "$heading"$'\r' "$top/README.txt" || fail "README.txt lacks \"$heading\""
-done
-for heading in '## Quick start' '## Building' '## Checks beyond the tests'; do
-    ! grep -qx "$heading"$'\r' "$top/README.txt" || fail "README.txt has \"$heading\", which is for developers"
-done
+# README.txt: its own test (readme_text_test.sh).
 
 # The version information, as Windows reads it.
 # Standard error to a file: Wine's services, which the first run in a prefix
@@ -78,4 +64,4 @@ for setting in '<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/Win
 done
 
 ((failures == 0)) || { echo "$failures failed"; exit 1; }
-echo "the zip holds $top/ with the executable, its manual, license, changelog and drop script as expected"
+echo "the zip holds $top/ with the converter, the drop program, the manual, license and changelog as expected"

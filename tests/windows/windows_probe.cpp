@@ -8,6 +8,9 @@
 //                               runs EXE with WORD0 as its word 0 (a name of
 //                               its own choosing, as a launcher may give it)
 //                               and the words after; its status is EXE's
+//   windows_probe hold FILE     keeps FILE open, shared with no other opener,
+//                               as an editor may, until standard input ends;
+//                               says "held" once it is
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -110,7 +113,23 @@ int wmain(int argc, wchar_t** argv) {
     if (argc >= 4 && what == L"run") {
         return run(argv[2], argv[3], argc - 4, argv + 4);
     }
-    (void)std::fprintf(stderr, "usage: windows_probe code-page | windows_probe version EXE | "
-                               "windows_probe run WORD0 EXE [WORD ...]\n");
+    if (argc == 3 && what == L"hold") {
+        HANDLE file = CreateFileW(argv[2], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            (void)std::fprintf(stderr, "windows_probe: cannot hold %s (error %lu)\n",
+                               utf8(argv[2]).c_str(), GetLastError());
+            return 1;
+        }
+        (void)std::printf("held\n");
+        (void)std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
+        (void)CloseHandle(file);
+        return 0;
+    }
+    (void)std::fprintf(stderr,
+                       "usage: windows_probe code-page | windows_probe version EXE | "
+                       "windows_probe run WORD0 EXE [WORD ...] | windows_probe hold FILE\n");
     return 2;
 }
