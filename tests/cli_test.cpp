@@ -6,7 +6,9 @@
 //   --runner=PROGRAM  a program that runs it (wine, qemu-aarch64, ...)
 //   --target=NAME     a build for another machine (the suite's name); for
 //                     windows, the expectations that differ there: CRLF line
-//                     ends and the ".exe" in the usage line
+//                     ends and the ".exe" in the usage line; for web (the
+//                     WebAssembly build, a script run by Node), the script's
+//                     name in the usage line and a memory of 2 GiB
 //   --32-bit          a 32-bit build (x86 or ARM): a store near 4 GiB cannot be
 //                     had
 //   --examples=DIR    the bundled examples
@@ -51,6 +53,10 @@ bool on_windows() {
     return settings.target == "windows";
 }
 
+bool on_web() {
+    return settings.target == "web";
+}
+
 // What the program prints, written with "\n"; the platform's line ends apply.
 std::string platform_text(const std::string& text) {
     if (!on_windows()) {
@@ -76,8 +82,11 @@ std::string cant_open(const std::string& label) {
     return report(54, "*** Can't open file: " + label);
 }
 std::string usage() {
-    return report(48, std::string("*** Usage: ") + (on_windows() ? "fdswave.exe" : "fdswave") +
-                          " wave_file");
+    // Node gives the WebAssembly build the script's path as word 0.
+    const std::string name = on_web()       ? fs::path(settings.exe).filename().string()
+                             : on_windows() ? "fdswave.exe"
+                                            : "fdswave";
+    return report(48, "*** Usage: " + name + " wave_file");
 }
 
 // The definition text, built independently of the program's template code.
@@ -315,6 +324,9 @@ TEST_F(Cli, ExecutableHasTheWordSizeNamed) {
     if (on_windows()) {
         GTEST_SKIP() << "a Windows executable has no ELF header";
     }
+    if (on_web()) {
+        GTEST_SKIP() << "the WebAssembly build is a script for Node, with no ELF header";
+    }
     std::ifstream in(settings.exe, std::ios::binary);
     char ident[5] = {};
     ASSERT_TRUE(in.read(ident, sizeof ident)) << settings.exe;
@@ -334,10 +346,19 @@ TEST_F(Cli, StoreThatCannotBeHad) {
     } else if (!settings.bits_32) {
         GTEST_SKIP() << "an address-space limit would bind " << settings.runner << " as well";
     }
-    WavHeader h;
-    h.data_size = 0xFFFFFFFFu;
-    expect_run({write("x.wav", wav_bytes(std::vector<std::int16_t>(64, 1000), h))},
-               report(114, "*** Can't allocate memory"), 1, options);
+    // The WebAssembly build's memory ends at 2 GiB (past it, its runtime
+    // mishandles addresses): a claim of 2 GiB cannot be had there either.
+    std::vector<std::uint32_t> claims = {0xFFFFFFFFu};
+    if (on_web()) {
+        claims.push_back(0x80000000u);
+    }
+    for (const std::uint32_t claim : claims) {
+        SCOPED_TRACE(claim);
+        WavHeader h;
+        h.data_size = claim;
+        expect_run({write("x.wav", wav_bytes(std::vector<std::int16_t>(64, 1000), h))},
+                   report(114, "*** Can't allocate memory"), 1, options);
+    }
 }
 
 // A file laid out piece by piece together with the reads the header walk makes
@@ -437,7 +458,14 @@ TEST_F(Cli, FileCutAtEveryLength) {
         std::vector<std::size_t> lengths;
         lengths.reserve(c.layout.samples_offset() + 4);
         for (std::size_t length = 0; length <= c.layout.samples_offset() + 2; ++length) {
-            lengths.push_back(length);
+            // Each run under Node costs a quarter of a second: there, the
+            // lengths on either side of each change of checkpoint only.
+            const bool at_a_change = length == 0 ||
+                                     c.layout.cut_line(length) != c.layout.cut_line(length - 1) ||
+                                     c.layout.cut_line(length) != c.layout.cut_line(length + 1);
+            if (!on_web() || at_a_change) {
+                lengths.push_back(length);
+            }
         }
         lengths.push_back(whole.size() - 1);
         for (const std::size_t length : lengths) {
@@ -452,6 +480,10 @@ TEST_F(Cli, FileCutAtEveryLength) {
 TEST_F(Cli, InputThatCannotSeek) {
     if (on_windows()) {
         GTEST_SKIP() << "/dev/stdin is a POSIX path";
+    }
+    if (on_web()) {
+        GTEST_SKIP() << "Node's file system, as the WebAssembly build sees it, reads no pipe "
+                        "opened by name (the page gives it files only)";
     }
     RunOptions options;
     options.stdin_data = wav_bytes(ramp64());
@@ -772,6 +804,11 @@ TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
         {"reader gone", reader_gone, EPIPE},
     };
     for (const auto& output : outputs) {
+        if (on_web() && output.error == EBADF) {
+            // Node opens /dev/null in place of a standard stream closed at its
+            // start, so the program finds it open: the closed case is Node's.
+            continue;
+        }
         for (const auto& [path, what] :
              {std::pair{good, "the wavetable"s}, std::pair{bad, "the failure report"s}}) {
             SCOPED_TRACE(std::string(output.name) + ", " + what);

@@ -1,0 +1,72 @@
+# The browser build (preset web, Emscripten): the converter's and the chart
+# command's own sources linked as WebAssembly, and the page that runs them.
+#
+# - fdswave-node.js: the converter for Node, reading and writing the real file
+#   system, so that the end-to-end suite runs it as it runs any build;
+# - the page's modules, fdswave.js and fdswave-chart.js: one file each with the
+#   WebAssembly inside (a page opened from disk cannot fetch a separate .wasm),
+#   a factory that makes a fresh instance per run (a refusal ends the program
+#   through exit), main called by the page on a file in memory;
+# - the page itself in page/ of the build folder, ready to open or upload.
+#
+# The module's memory stops at 2 GiB: this Emscripten mishandles heap addresses
+# past it, and a store that cannot be had is the converter's report 114.
+
+# Emscripten's JavaScript optimizer needs the acorn parser that Debian ships
+# for its own Node.js; another Node.js finds it only through NODE_PATH.
+find_path(FDSWAVE_NODE_MODULES acorn PATHS /usr/share/nodejs /usr/lib/nodejs NO_DEFAULT_PATH
+  NO_CMAKE_FIND_ROOT_PATH)
+if(FDSWAVE_NODE_MODULES)
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${FDSWAVE_NODE_MODULES})
+endif()
+
+set(fdswave_web_memory -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2GB)
+set(fdswave_web_page_dir ${PROJECT_BINARY_DIR}/page)
+
+# A link of the sources and libraries of target `of` under another name, with
+# the given link options.
+function(fdswave_web_link name of)
+  get_target_property(sources ${of} SOURCES)
+  get_target_property(libraries ${of} LINK_LIBRARIES)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${libraries})
+  target_link_options(${name} PRIVATE ${fdswave_web_memory} ${ARGN})
+endfunction()
+
+fdswave_web_link(fdswave-node fdswave -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1)
+
+# EXPORT_NAME is the factory's global name in the page.
+# IMPORTED_MEMORY: the page may hand a new instance a memory that it has
+# zeroed (web/runner.js says why).
+set(fdswave_web_module_options -sMODULARIZE=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1
+  -sIMPORTED_MEMORY=1
+  -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=[callMain,FS]" -sENVIRONMENT=web,node)
+fdswave_web_link(fdswave-web fdswave ${fdswave_web_module_options} -sEXPORT_NAME=createFdswave)
+fdswave_web_link(fdswave-chart-web fdswave-chart ${fdswave_web_module_options}
+  -sEXPORT_NAME=createFdswaveChart)
+set_target_properties(fdswave-web PROPERTIES OUTPUT_NAME fdswave
+  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/modules)
+set_target_properties(fdswave-chart-web PROPERTIES OUTPUT_NAME fdswave-chart
+  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/modules)
+
+# The page: its sources, the two modules, and the table of reports as a script.
+set(fdswave_web_page_files "")
+foreach(file index.html style.css runner.js app.js)
+  add_custom_command(OUTPUT ${fdswave_web_page_dir}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/${file} ${fdswave_web_page_dir}/${file}
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/${file})
+  list(APPEND fdswave_web_page_files ${fdswave_web_page_dir}/${file})
+endforeach()
+foreach(target fdswave-web fdswave-chart-web)
+  get_target_property(module_name ${target} OUTPUT_NAME)
+  add_custom_command(OUTPUT ${fdswave_web_page_dir}/${module_name}.js
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${fdswave_web_page_dir}/${module_name}.js
+    DEPENDS ${target})
+  list(APPEND fdswave_web_page_files ${fdswave_web_page_dir}/${module_name}.js)
+endforeach()
+add_custom_command(OUTPUT ${fdswave_web_page_dir}/reports.js
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/man/reports.tsv
+    -DOUT=${fdswave_web_page_dir}/reports.js -P ${PROJECT_SOURCE_DIR}/cmake/web_reports.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/man/reports.tsv ${PROJECT_SOURCE_DIR}/cmake/web_reports.cmake)
+list(APPEND fdswave_web_page_files ${fdswave_web_page_dir}/reports.js)
+add_custom_target(web-page ALL DEPENDS ${fdswave_web_page_files})
