@@ -47,6 +47,10 @@ void release(unsigned char* block, std::size_t size);
 bool write_standard_output(std::string_view text);
 bool write_standard_error(std::string_view text);
 
+// Writes `bytes` whole to standard output as they are, with no line-end
+// translation (a console still gets them through its wide output).
+bool write_standard_output_binary(std::string_view bytes);
+
 // The process entry of each platform (platform_*_entry.cpp) gathers the command
 // line and calls this; every program defines it once.
 int program_main(const CommandLine& command_line);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
+#include <fcntl.h>
+#include <io.h>
 
 namespace fdswave::platform {
 
@@ -175,7 +177,7 @@ bool write_console(HANDLE console, std::string_view text) {
     return true;
 }
 
-bool write_whole(DWORD which, std::FILE* stream, std::string_view text) {
+bool write_whole(DWORD which, std::FILE* stream, std::string_view text, bool binary = false) {
     HANDLE handle = GetStdHandle(which);
     DWORD mode = 0;
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
@@ -184,6 +186,10 @@ bool write_whole(DWORD which, std::FILE* stream, std::string_view text) {
     // A file or a pipe gets the bytes through the text-mode stream, which writes
     // each line feed as CR LF. The system's error, where it gave one, says why
     // a write failed better than the runtime's errno does.
+    if (binary) {
+        (void)std::fflush(stream);
+        (void)_setmode(_fileno(stream), _O_BINARY);
+    }
     SetLastError(ERROR_SUCCESS);
     const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
     if (std::fflush(stream) == 0 && written) {
@@ -203,6 +209,10 @@ bool write_standard_output(std::string_view text) {
 
 bool write_standard_error(std::string_view text) {
     return write_whole(STD_ERROR_HANDLE, stderr, text);
+}
+
+bool write_standard_output_binary(std::string_view bytes) {
+    return write_whole(STD_OUTPUT_HANDLE, stdout, bytes, true);
 }
 
 } // namespace fdswave::platform

@@ -27,7 +27,10 @@ cd "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-chart "$examples/sine100.wav" >sine100.svg
+# Every run writes its standard error to a file: under Wine, the services that
+# the first run in a prefix starts keep it open, and the test would not end
+# while they held the pipe of its own standard error.
+chart "$examples/sine100.wav" >sine100.svg 2>run-err.txt
 cmp sine100.svg "$examples/sine100.svg" || fail "the chart of sine100.wav is not the README's picture"
 
 # Refused inputs: a 44-byte header of the given channels and bits, no samples.
@@ -78,13 +81,13 @@ fi
 # A name with markup characters and a byte that is not UTF-8 is shown as text.
 odd=$'a&b<c>"d\xff.wav'
 cp "$examples/sine100.wav" "$odd"
-chart "$odd" >odd.svg
+chart "$odd" >odd.svg 2>run-err.txt
 grep -qF '<title>a&amp;b&lt;c&gt;&quot;d'$'\xef\xbf\xbd''.wav: 100 samples' odd.svg ||
     fail "the name is not escaped: $(grep '<title>' odd.svg)"
 
 # A long wave: the line keeps the highest and lowest sample of each of 600 columns.
 "$wavgen" sine 100000 long.wav
-chart long.wav >long.svg
+chart long.wav >long.svg 2>run-err.txt
 points="$(sed -n 's/^<polyline .* points="\([^"]*\)".*/\1/p' long.svg | wc -w)"
 ((points == 1200)) || fail "the long wave's line has $points points, not 1200"
 grep -qF 'the 100000 input samples' long.svg || fail "the long wave's legend is wrong"

@@ -122,11 +122,17 @@ def main():
         size = (2 << 30) + 4096
         out.write(wav(1, 16, b"")[:40] + struct.pack("<I", size - 44))
         out.truncate(size)
+    # As large, but stereo: refused by its header, as the command refuses it.
+    with open(path("huge-st.wav"), "wb") as out:
+        out.write(wav(2, 16, b"")[:40] + struct.pack("<I", size - 44))
+        out.truncate(size)
 
-    # The order shown: four chosen files, then a dropped one.
-    chosen = ["lead.wav", "st.wav", "eight.wav", "huge.wav"]
+    # The order shown: five chosen files, then a dropped one.
+    chosen = ["lead.wav", "st.wav", "eight.wav", "huge.wav", "huge-st.wav"]
     expected = {name: native(args.fdswave, path(name))[0]
                 for name in chosen + ["saw.wav"] if name != "huge.wav"}
+    check(expected["huge-st.wav"].startswith(b"LINE_NO: 86\n"),
+          "the native converter refuses the huge stereo file at 86")
     # The huge file as the command gives it under a memory limit smaller than its claim.
     expected["huge.wav"] = native(args.fdswave, path("huge.wav"), 1 << 30)[0]
     check(expected["huge.wav"] == b"LINE_NO: 114\n*** Can't allocate memory\n\n",

@@ -19,11 +19,6 @@
 #include <cstring>
 #include <string>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace {
 
 // Checkpoints of the converter's driver, which this command shares.
@@ -43,11 +38,8 @@ int fdswave::platform::program_main(const CommandLine& command_line) {
     const WaveData wave = read_wave(stream);
     const std::string svg = wave_chart_svg(wave, make_wavetable(wave), file_label);
 
-#ifdef _WIN32
     // The image is the same bytes on every platform: no CR before each LF.
-    (void)_setmode(_fileno(stdout), _O_BINARY);
-#endif
-    if (std::fwrite(svg.data(), 1, svg.size(), stdout) != svg.size() || std::fflush(stdout) != 0) {
+    if (!write_standard_output_binary(svg)) {
         const int error = errno;
         (void)write_standard_error(
             std::string("fdswave-chart: cannot write the chart to standard output: ") +

@@ -6,8 +6,13 @@
   "use strict";
 
   // The module's memory ends at 2 GiB: a larger file cannot be held, and its
-  // samples could not be stored either.
+  // samples could not be stored either. Of such a file the converter is given
+  // the first HEAD_BYTES, where its chunk headers are, so that a file refused
+  // by its header gets the command line's report for it; one whose samples
+  // the module cannot hold gets the report of a store that cannot be had.
   const MODULE_MEMORY = 2 * 1024 * 1024 * 1024;
+  const HEAD_BYTES = 64 * 1024 * 1024;
+  const NO_STORE = "LINE_NO: 114\n*** Can't allocate memory\n\n";
 
   const reports = parseReports(window.FDSWAVE_REPORTS_TSV || "");
   const decoder = new TextDecoder("utf-8");
@@ -58,29 +63,6 @@
     setTimeout(() => (button.textContent = label), 1200);
   }
 
-  // A header that claims `length` bytes of samples in a 16-bit mono file: what
-  // the converter is given for a file too large for the module to hold, so
-  // that the report is the one the command gives when the store for the
-  // samples cannot be had.
-  function standIn(length) {
-    const bytes = new Uint8Array(44);
-    const view = new DataView(bytes.buffer);
-    const text = (offset, value) => [...value].forEach((c, i) => (bytes[offset + i] = c.charCodeAt(0)));
-    text(0, "RIFF");
-    view.setUint32(4, 36, true);
-    text(8, "WAVEfmt ");
-    view.setUint32(16, 16, true);
-    view.setUint16(20, 1, true); // PCM
-    view.setUint16(22, 1, true); // mono
-    view.setUint32(24, 44100, true);
-    view.setUint32(28, 88200, true);
-    view.setUint16(32, 2, true);
-    view.setUint16(34, 16, true);
-    text(36, "data");
-    view.setUint32(40, Math.min(length, 0xffffffff), true);
-    return bytes;
-  }
-
   function addFiles(files) {
     for (const file of files) {
       const item = element("li", "wave pending");
@@ -109,10 +91,14 @@
     const body = element("div", "body");
     try {
       const tooLarge = file.size > MODULE_MEMORY;
-      const bytes = tooLarge ? standIn(file.size - 44) : new Uint8Array(await file.arrayBuffer());
+      const bytes = new Uint8Array(await (tooLarge ? file.slice(0, HEAD_BYTES) : file).arrayBuffer());
       const result = await FdswaveRunner.run(createFdswave, "fdswave", file.name, bytes);
       wave.text = decoder.decode(result.out);
       wave.status = result.status;
+      // Samples past the head were cut off here, not in the file.
+      if (tooLarge && wave.text.startsWith("LINE_NO: 121\n")) {
+        wave.text = NO_STORE;
+      }
       if (result.status === 0) {
         const box = element("div", "definition-box");
         const pre = element("pre", "definition", wave.text);
