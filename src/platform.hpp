@@ -56,9 +56,11 @@ bool write_standard_output_binary(std::string_view bytes);
 int program_main(const CommandLine& command_line);
 
 // Windows room only, for the Windows programs and their tests.
-std::string utf8(std::wstring_view text);         // a lone surrogate becomes U+FFFD
-std::wstring wide(std::string_view text);         // from UTF-8
-std::wstring module_path();                       // the running executable's full path
+std::string utf8(std::wstring_view text); // a lone surrogate becomes U+FFFD
+std::wstring wide(std::string_view text); // from UTF-8
+std::wstring module_path();
+std::wstring full_path(const wchar_t* path); // "." and ".." resolved; empty on failure // the
+                                             // running executable's full path
 std::wstring openable_path(const wchar_t* path);  // the \\?\ form past MAX_PATH
 std::wstring console_text(std::string_view text); // what a console's wide output gets
 

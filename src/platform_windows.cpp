@@ -65,6 +65,20 @@ std::wstring module_path() {
 // long-path setting and the manifest both allow it; the full path with the
 // \\?\ prefix needs neither. Shorter paths keep their form, so that the usual
 // rules (device names such as NUL, trailing dots) still apply to them.
+std::wstring full_path(const wchar_t* path) {
+    const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (needed == 0) {
+        return {};
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(path, needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) {
+        return {};
+    }
+    full.resize(length);
+    return full;
+}
+
 std::wstring openable_path(const wchar_t* path) {
     const std::wstring_view given = path;
     if (given.rfind(L"\\\\?\\", 0) == 0 || given.rfind(L"\\\\.\\", 0) == 0) {
@@ -72,16 +86,7 @@ std::wstring openable_path(const wchar_t* path) {
     }
     // The full path resolves "." and "..", which the prefixed form takes
     // literally, and turns every slash into a backslash.
-    const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
-    if (needed == 0) {
-        return std::wstring(given);
-    }
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(path, needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) {
-        return std::wstring(given);
-    }
-    full.resize(length);
+    const std::wstring full = full_path(path);
     if (full.size() < MAX_PATH) {
         return std::wstring(given);
     }

@@ -59,22 +59,6 @@ std::string quoted(std::wstring_view name) {
     return "\"" + utf8(name) + "\"";
 }
 
-// The full path, "." and ".." resolved, every slash a backslash; empty when
-// the system cannot make one.
-std::wstring full_path(const std::wstring& path) {
-    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) {
-        return {};
-    }
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) {
-        return {};
-    }
-    full.resize(length);
-    return full;
-}
-
 std::wstring folder_of(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
@@ -180,7 +164,7 @@ public:
     explicit Dropper(std::wstring converter) : converter_(std::move(converter)) {}
 
     Outcome convert(const std::wstring& word) {
-        const std::wstring input = full_path(word);
+        const std::wstring input = fdswave::platform::full_path(word.c_str());
         if (input.empty()) {
             say(quoted(word) + " is no path that can be opened: " + reason(GetLastError()) + "\n");
             return Outcome::refused;
