@@ -4,10 +4,14 @@
 # 8 bits, floating point, FLAC or AVI under a .wav name, cut short, claiming
 # more than memory allows), the command is run on it as the table gives it,
 # and what it makes converts.
-#   report_fixes_test.sh REPORTS_TSV FDSWAVE_DIR
+#   report_fixes_test.sh REPORTS_TSV FDSWAVE_DIR [--sanitized]
+# With --sanitized (a build under the address sanitizer, whose shadow memory
+# no memory limit leaves room for), the refusal at 114 is not shown; its fix is
+# still run.
 set -euo pipefail
 table="$(realpath "$1")"
 fdswave="$(cd "$2" && pwd)/fdswave"
+sanitized="${3:-}"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -68,7 +72,9 @@ while IFS=$'\t' read -r checkpoint message _ fix; do
     fi
     # The refusal, where the file can be refused (48 and 54 are the fixed
     # command lines).
-    if [[ "$checkpoint" != 48 && "$checkpoint" != 54 ]]; then
+    if [[ "$checkpoint" == 114 && "$sanitized" == --sanitized ]]; then
+        echo "the refusal at 114 is not shown under the sanitizer; its fix is run"
+    elif [[ "$checkpoint" != 48 && "$checkpoint" != 54 ]]; then
         refused="$(cd "$work" && bash -c "$limit \"\$0\" \"\$1\"" "$fdswave" "$input" || true)"
         [[ "$refused" == "LINE_NO: $checkpoint"$'\n'"${message/NAME/$input}"* ]] ||
             { fail "$checkpoint: the file made is not refused there: $refused"; continue; }
