@@ -13,12 +13,7 @@ fdswave_dir="$(cd "$3" && pwd)"
 export LC_ALL=C # name order: byte order
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-# The fenced block after a marker line.
-block() {
-    awk -v marker="<!-- $1" 'index($0, marker) == 1 { marked = 1; next }
-         marked && /^```/ { if (inside) exit; inside = 1; next }
-         inside { print }' "$readme"
-}
+source "$(dirname "$0")/readme_block.sh"
 block batch-posix >"$dir/loop.sh"
 [[ -s "$dir/loop.sh" ]] || { echo "no batch loop found in $readme"; exit 1; }
 

@@ -12,11 +12,7 @@ examples="$3"
 export PATH="$(cd "$4" && pwd):$PATH"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-block() {
-    awk -v marker="<!-- $1" 'index($0, marker) == 1 { marked = 1; next }
-         marked && /^```/ { if (inside) exit; inside = 1; next }
-         inside { print }' "$readme"
-}
+source "$(dirname "$0")/readme_block.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
