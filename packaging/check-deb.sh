@@ -1,33 +1,91 @@
 #!/usr/bin/env bash
-# Builds the Debian package twice, in two build folders, and checks that both
-# are the same bytes, that every file in it is dated as the newest entry of
-# packaging/changelog, that it holds the documents, that lintian finds nothing
-# (no error, warning or info tag, no override), that the unpacked executables
-# convert and draw the sine example, and that its documents name only files
-# it installs.
-#   packaging/check-deb.sh   (from anywhere; uses build/deb and build/deb-again)
+# Builds the Debian source package (debian/) and its binary package with
+# dpkg-buildpackage, twice, each time from a fresh clean copy of the tree in a
+# folder of its own, and checks that
+# - both builds give the same bytes: source package and binary packages;
+# - lintian --pedantic finds no tag at all in the .dsc and the .deb;
+# - every file in the .deb is dated as the newest entry of debian/changelog,
+#   whose version it carries, and the documents are there;
+# - the unpacked programs convert and draw the sine example, and the installed
+#   documents name only files that the package installs;
+# - the package's autopkgtest passes on this machine (the null testbed: it
+#   installs the package here; the package is removed again afterwards unless
+#   it was installed before).
+#   packaging/check-deb.sh   (from anywhere; works in build/debian)
+# The copies hold the files that git tracks and the new ones it does not
+# ignore, as they are in the tree, dated as the changelog entry; the upstream
+# tarball is that copy without debian/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+top="$PWD"
+work="$top/build/debian"
+version="$(dpkg-parsechangelog -S Version)"
+upstream="${version%-*}"
+epoch="$(dpkg-parsechangelog -S Timestamp)"
+arch="$(dpkg --print-architecture)"
+# The copies' files are dated as the changelog entry, or now if that is later:
+# make warns of files dated in the future.
+copy_time=$((epoch < $(date +%s) ? epoch : $(date +%s)))
+rm -rf "$work"
+mkdir -p "$work"
 
-cmake --workflow --preset deb
-rm -rf build/deb-again
-cmake --preset deb -B build/deb-again >/dev/null
-cmake --build build/deb-again -j2 >/dev/null
-(cd build/deb-again && cpack >/dev/null)
-deb="$(ls build/deb/fdswave_*_amd64.deb)"
-again="build/deb-again/$(basename "$deb")"
-cmp "$deb" "$again"
-echo "two builds of $(basename "$deb") are the same $(stat -c %s "$deb") bytes"
+# build FOLDER: the clean copy, its upstream tarball and both packages in
+# build/debian/FOLDER; the log in build/debian/FOLDER.log.
+build() {
+    local dir="$work/$1" tree="$work/$1/fdswave-$upstream"
+    mkdir -p "$tree"
+    git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' f; do [[ -e "$f" ]] && printf '%s\0' "$f"; done |
+        tar -c --null -T - | tar -x -C "$tree"
+    find "$tree" -exec touch -h -d "@$copy_time" {} +
+    tar -C "$dir" -c --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$copy_time" \
+        --exclude="fdswave-$upstream/debian" "fdswave-$upstream" | gzip -9 -n >"$dir/fdswave_$upstream.orig.tar.gz"
+    # Warnings are errors here, as in every CI build, but not in the package's
+    # own flags. The copy is clean: a cleaning before the source package is
+    # made would change the date of debian/ in it.
+    if ! (cd "$tree" && DEB_BUILD_OPTIONS=parallel=2 DEB_CXXFLAGS_APPEND=-Werror \
+        dpkg-buildpackage -us -uc --build=full --no-pre-clean >"$work/$1.log" 2>&1); then
+        tail -n 40 "$work/$1.log"
+        echo "dpkg-buildpackage failed in $tree; the whole log is $work/$1.log"
+        exit 1
+    fi
+    echo "built in $dir: $(cd "$dir" && ls -- *.dsc *.deb | tr '\n' ' ')"
+}
+build one
+build two
+
+# The .buildinfo and .changes files name the build's folder and time; every
+# other file must be the same.
+products=(fdswave_"$version".dsc fdswave_"$upstream".orig.tar.gz fdswave_"$version".debian.tar.xz
+          fdswave_"$version"_"$arch".deb fdswave-dbgsym_"$version"_"$arch".deb)
+for f in "${products[@]}"; do
+    cmp "$work/one/$f" "$work/two/$f"
+    echo "two builds of $f are the same $(stat -c %s "$work/one/$f") bytes"
+done
+dsc="$work/one/fdswave_$version.dsc"
+deb="$work/one/fdswave_${version}_$arch.deb"
+
+# The project has no public address yet: no home page, no release site to
+# watch, no repository or bug tracker to name. The three tags that ask for
+# them are left out until it has one (then: Homepage in debian/control,
+# debian/watch, debian/upstream/metadata, and these go).
+no_address=debian-watch-file-is-missing,no-homepage-field,upstream-metadata-file-is-missing
+tags="$(lintian --pedantic --display-info --display-experimental --show-overrides \
+    --suppress-tags "$no_address" \
+    --fail-on error,warning,info,pedantic,experimental,override "$dsc" "$deb")" ||
+    { echo "$tags"; echo "lintian failed"; exit 1; }
+[[ -z "$tags" ]] || { echo "$tags"; echo "lintian found tags"; exit 1; }
+echo "lintian --pedantic: no tag in $(basename "$dsc") and $(basename "$deb") (but for $no_address)"
 
 dpkg-deb --field "$deb"
 listing="$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time)"
 echo "$listing"
-stamp="$(date -u -d "@$(dpkg-parsechangelog -l packaging/changelog -S Timestamp)" '+%F %T')"
+stamp="$(date -u -d "@$epoch" '+%F %T')"
 if grep -v -F " $stamp " <<<"$listing"; then
-    echo "the files above are not dated $stamp, as packaging/changelog is"
+    echo "the files above are not dated $stamp, as debian/changelog is"
     exit 1
 fi
-[[ "$(dpkg-deb --field "$deb" Version)" == "$(dpkg-parsechangelog -l packaging/changelog -S Version)" ]]
+[[ "$(dpkg-deb --field "$deb" Version)" == "$version" ]]
 for f in usr/bin/fdswave usr/bin/fdswave-chart usr/share/man/man1/fdswave.1.gz \
     usr/share/man/man1/fdswave-chart.1.gz usr/share/doc/fdswave/copyright \
     usr/share/doc/fdswave/changelog.Debian.gz usr/share/doc/fdswave/changelog.gz \
@@ -35,16 +93,29 @@ for f in usr/bin/fdswave usr/bin/fdswave-chart usr/share/man/man1/fdswave.1.gz \
     grep -q " \./$f$" <<<"$listing" || { echo "the package lacks /$f"; exit 1; }
 done
 
-lintian --info --display-info --display-experimental --pedantic \
-    --fail-on error,warning,info,override "$deb"
-echo "lintian: no error, warning or info tag, no override"
-
-unpacked="$(mktemp -d)"
-trap 'rm -rf "$unpacked"' EXIT
+unpacked="$work/unpacked"
 dpkg -x "$deb" "$unpacked"
 "$unpacked/usr/bin/fdswave" examples/sine100.wav | cmp - examples/sine100.txt
-gzip -dc "$unpacked/usr/share/doc/fdswave/changelog.gz" | cmp - CHANGELOG.md
 "$unpacked/usr/bin/fdswave-chart" examples/sine100.wav | cmp - examples/sine100.svg
-gzip -dc "$unpacked/usr/share/doc/fdswave/README.md.gz" | cmp - build/deb/manual/README.md
-echo "the unpacked package converts and draws examples/sine100.wav as expected and holds the user's manual and CHANGELOG.md"
+gzip -dc "$unpacked/usr/share/doc/fdswave/changelog.gz" | cmp - CHANGELOG.md
+gzip -dc "$unpacked/usr/share/doc/fdswave/changelog.Debian.gz" | cmp - debian/changelog
+gzip -dc "$unpacked/usr/share/doc/fdswave/README.md.gz" |
+    cmp - "$work/one/fdswave-$upstream/_build/manual/README.md"
+grep -qF 'license'"'"'s text is in `copyright`' "$work/one/fdswave-$upstream/_build/manual/README.md"
+echo "the unpacked package converts and draws examples/sine100.wav as expected and holds the user's manual and both changelogs"
 tests/package_docs_test.sh "$unpacked/usr" /usr
+
+installed_before=0
+dpkg-query -W -f='${Status}' fdswave 2>/dev/null | grep -q "install ok installed" && installed_before=1
+status=0
+autopkgtest --output-dir "$work/autopkgtest" "$deb" "$dsc" -- null >"$work/autopkgtest.log" 2>&1 || status=$?
+if ((installed_before == 0)) && dpkg-query -W -f='${Status}' fdswave 2>/dev/null | grep -q "install ok installed"; then
+    dpkg --purge fdswave >/dev/null
+fi
+grep -E '^(ok|FAIL): ' "$work/autopkgtest.log" || true
+if ((status != 0)); then
+    tail -n 40 "$work/autopkgtest.log"
+    echo "autopkgtest failed (status $status); the whole log is $work/autopkgtest.log"
+    exit 1
+fi
+echo "autopkgtest: $(cat "$work/autopkgtest/summary")"

@@ -3,7 +3,7 @@
 # newest release of CHANGELOG.md (an "## [Unreleased]" section above it is
 # fine) and the newest entry of the Debian changelog must name the same ones.
 # Then the same check must refuse copies where one of the three disagrees.
-#   version_test.sh VERSION RELEASE_DATE CHANGELOG.md packaging/changelog
+#   version_test.sh VERSION RELEASE_DATE CHANGELOG.md debian/changelog
 set -euo pipefail
 version="$1"
 date="$2"
