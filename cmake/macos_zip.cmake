@@ -1,0 +1,45 @@
+# The macOS zip, fdswave-VERSION-macos.zip: one folder holding fdswave and
+# fdswave-chart as universal programs (this build's arm64 ones joined by
+# llvm-lipo with the x86_64 ones of the build FDSWAVE_MACOS_X86_64_BUILD), their
+# manual pages, the user's manual as plain text (README.txt), LICENSE.txt and
+# FIRST-START.txt, which says how to release the programs from quarantine.
+find_program(FDSWAVE_LLVM_LIPO NAMES llvm-lipo-19 llvm-lipo REQUIRED)
+find_program(FDSWAVE_PANDOC pandoc REQUIRED)
+set(FDSWAVE_MACOS_X86_64_BUILD "" CACHE PATH "Build folder of the x86_64 macOS programs (preset macos-x86_64)")
+if(NOT FDSWAVE_MACOS_X86_64_BUILD)
+  message(FATAL_ERROR "FDSWAVE_MACOS_X86_64_BUILD names no build of the x86_64 programs")
+endif()
+
+set(zip_dir ${PROJECT_BINARY_DIR}/macos-zip)
+set(universal_programs "")
+foreach(program fdswave fdswave-chart)
+  add_custom_command(OUTPUT ${zip_dir}/${program}
+    COMMAND ${FDSWAVE_LLVM_LIPO} -create $<TARGET_FILE:${program}> ${FDSWAVE_MACOS_X86_64_BUILD}/${program}
+      -output ${zip_dir}/${program}
+    DEPENDS ${program} ${FDSWAVE_MACOS_X86_64_BUILD}/${program}
+    VERBATIM)
+  list(APPEND universal_programs ${zip_dir}/${program})
+endforeach()
+
+# The manual pages name the manual beside them.
+set(FDSWAVE_MANUAL_PLACE ".I README.txt\nbeside this page")
+configure_file(${PROJECT_SOURCE_DIR}/man/fdswave.1.in ${zip_dir}/fdswave.1 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/man/fdswave-chart.1.in ${zip_dir}/fdswave-chart.1 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/macos-first-start.txt ${zip_dir}/FIRST-START.txt @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${zip_dir}/LICENSE.txt COPYONLY)
+
+# The user's manual for a POSIX system, as plain text, naming the license file
+# as the zip holds it.
+add_custom_command(OUTPUT ${zip_dir}/README.txt
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/README.md -DOUT=${zip_dir}/README.md
+    -DLICENSE_NAME=LICENSE.txt -P ${PROJECT_SOURCE_DIR}/cmake/posix_manual.cmake
+  COMMAND ${FDSWAVE_PANDOC} --from=gfm --to=plain --columns=80 --output=${zip_dir}/README.txt
+    ${zip_dir}/README.md
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/posix_manual.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/manual_parts.cmake
+  VERBATIM)
+add_custom_target(macos_zip_files ALL DEPENDS ${universal_programs} ${zip_dir}/README.txt)
+
+install(PROGRAMS ${universal_programs} DESTINATION .)
+install(FILES ${zip_dir}/fdswave.1 ${zip_dir}/fdswave-chart.1 ${zip_dir}/README.txt ${zip_dir}/LICENSE.txt
+  ${zip_dir}/FIRST-START.txt DESTINATION .)
