@@ -6,8 +6,9 @@
 find_program(FDSWAVE_LLVM_LIPO NAMES llvm-lipo-19 llvm-lipo REQUIRED)
 find_program(FDSWAVE_PANDOC pandoc REQUIRED)
 set(FDSWAVE_MACOS_X86_64_BUILD "" CACHE PATH "Build folder of the x86_64 macOS programs (preset macos-x86_64)")
-if(NOT FDSWAVE_MACOS_X86_64_BUILD)
-  message(FATAL_ERROR "FDSWAVE_MACOS_X86_64_BUILD names no build of the x86_64 programs")
+if(NOT EXISTS "${FDSWAVE_MACOS_X86_64_BUILD}/fdswave" OR NOT EXISTS "${FDSWAVE_MACOS_X86_64_BUILD}/fdswave-chart")
+  message(FATAL_ERROR "no x86_64 programs in FDSWAVE_MACOS_X86_64_BUILD (${FDSWAVE_MACOS_X86_64_BUILD}): "
+    "build them first (cmake --workflow --preset macos-x86_64, as packaging/macos.sh does)")
 endif()
 
 set(zip_dir ${PROJECT_BINARY_DIR}/macos-zip)

@@ -23,8 +23,8 @@ version="$(dpkg-parsechangelog -S Version)"
 upstream="${version%-*}"
 epoch="$(dpkg-parsechangelog -S Timestamp)"
 arch="$(dpkg --print-architecture)"
-# The copies' files are dated as the changelog entry, or now if that is later:
-# make warns of files dated in the future.
+# The copies' files are dated as the changelog entry, or now when the entry is
+# dated in the future (make would warn of files from the future).
 copy_time=$((epoch < $(date +%s) ? epoch : $(date +%s)))
 rm -rf "$work"
 mkdir -p "$work"
