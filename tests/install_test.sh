@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks what lands there: the
-# converter and the chart command run, and their manual pages render.
+# converter and the chart command run, and their manual pages render; the
+# manual page's example, on the installed example file, prints what it shows.
 # The documents installed name only what is installed.
 #   install_test.sh BUILD_DIR EXAMPLES_DIR INSTALL_PREFIX SOURCE_DIR
 set -euo pipefail
@@ -17,6 +18,14 @@ for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS EXAMPLE "SEE 
     grep -q "^$heading" <<<"$page" || { echo "manual page lacks $heading"; exit 1; }
 done
 grep -q "Can't allocate memory" <<<"$page"
+# The manual page's example, run on the installed example file, prints what
+# the page shows.
+example="$(sed -n '/^\.SH EXAMPLE/,/^\.fi/p' "$prefix/share/man/man1/fdswave.1" | sed -n '/^\$ fdswave /,/^\.fi/p' | sed '$d')"
+shown_file="$(head -n 1 <<<"$example" | sed 's/^\$ fdswave //')"
+[[ "$shown_file" == "$named_prefix"/share/doc/fdswave/examples/*.wav ]] ||
+    { echo "the manual page's example converts $shown_file, not an installed example"; exit 1; }
+"$prefix/bin/fdswave" "$prefix${shown_file#"$named_prefix"}" | cmp - <(tail -n +2 <<<"$example") ||
+    { echo "the manual page's example does not print what it shows"; exit 1; }
 "$prefix/bin/fdswave-chart" "$examples/sine100.wav" | cmp - "$examples/sine100.svg"
 page="$(MANWIDTH=80 man -l "$prefix/share/man/man1/fdswave-chart.1" 2>&1)"
 for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS EXAMPLE "SEE ALSO"; do
