@@ -21,9 +21,7 @@ checked=0
 ok() { echo "  $1: $2"; checked=$((checked + 1)); }
 
 # The names that stand for the reader's own files in the commands shown.
-readers_own="lead.wav lead.mml lead.svg input.wav st.wav st.svg image.svg cycle.wav recording.wav
-    test.wav song.wav waves.mml"
-readers_own="$(tr -s ' \n' ' ' <<<"$readers_own")"
+readers_own="$(grep -v '^#' "$(dirname "$0")/readers_own_files.txt" | tr '\n' ' ')"
 
 [[ -d "$docs" ]] || { echo "no $docs"; exit 1; }
 shopt -s nullglob
