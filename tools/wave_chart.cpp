@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <vector>
 
 namespace fdswave {
 
@@ -139,9 +138,9 @@ std::string sample_points(const WaveData& wave) {
     return points;
 }
 
-// At least this many steady spacings between rising crossings (four
-// crossings, three cycles and more) make a plain repetition; at least
-// STEADY_SHARE of them within STEADY_SPREAD of their median.
+// At least this many spacings between rising crossings (four crossings,
+// three cycles and more) make a plain repetition, when at least STEADY_SHARE
+// of them lie within STEADY_SPREAD of their mean.
 constexpr std::size_t SPACINGS_NEEDED = 3;
 constexpr double STEADY_SHARE = 0.9;
 constexpr double STEADY_SPREAD = 0.1;
@@ -183,44 +182,56 @@ CycleReading read_cycles(const WaveData& wave) {
         return reading;
     }
     // Rising crossings: the place, between two samples, where the wave passes
-    // the mean after it was below the margin.
-    std::vector<double> crossings;
-    bool below = false;
-    for (std::uint32_t k = 0; k < count; ++k) {
-        const double x = wave.sample_store[k] - mean;
-        if (x < -margin) {
-            below = true;
-        } else if (below && x >= 0) {
-            const double previous = wave.sample_store[k - 1] - mean; // below 0, so k > 0
-            crossings.push_back(k - x / (x - previous));
-            below = false;
+    // the mean after it was below the margin. They are walked twice rather
+    // than kept: noise of a large file has hundreds of millions of them.
+    const auto each_crossing = [&wave, count, mean, margin](auto&& visit) {
+        bool below = false;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const double x = wave.sample_store[k] - mean;
+            if (x < -margin) {
+                below = true;
+            } else if (below && x >= 0) {
+                const double previous = wave.sample_store[k - 1] - mean; // below 0, so k > 0
+                visit(k - x / (x - previous));
+                below = false;
+            }
         }
-    }
-    if (crossings.size() < SPACINGS_NEEDED + 1) {
-        return reading;
-    }
-    std::vector<double> spacings;
-    for (std::size_t i = 1; i < crossings.size(); ++i) {
-        spacings.push_back(crossings[i] - crossings[i - 1]);
-    }
-    std::vector<double> sorted = spacings;
-    std::nth_element(sorted.begin(),
-                     sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-    const double median = sorted[sorted.size() / 2];
-    const auto steady = std::count_if(spacings.begin(), spacings.end(), [median](double s) {
-        return std::fabs(s - median) <= STEADY_SPREAD * median;
+    };
+    std::uint64_t crossings = 0;
+    double first = 0;
+    double last = 0;
+    each_crossing([&](double at) {
+        first = crossings++ == 0 ? at : first;
+        last = at;
     });
-    if (static_cast<double>(steady) < STEADY_SHARE * static_cast<double>(spacings.size())) {
+    if (crossings < SPACINGS_NEEDED + 1) {
         return reading;
     }
-    // The mean spacing from the first crossing to the last.
-    const double period =
-        (crossings.back() - crossings.front()) / static_cast<double>(spacings.size());
+    // The mean spacing from the first crossing to the last, and how many
+    // spacings lie near it.
+    const auto spacings = static_cast<double>(crossings - 1);
+    const double period = (last - first) / spacings;
+    std::uint64_t steady = 0;
+    std::uint64_t seen = 0;
+    double previous = 0;
+    each_crossing([&](double at) {
+        if (seen != 0 && std::fabs(at - previous - period) <= STEADY_SPREAD * period) {
+            ++steady;
+        }
+        // A cycle from the middle of the file, away from a start or an end
+        // that may still be settling.
+        if (seen == crossings / 2) {
+            reading.start = static_cast<std::uint32_t>(std::ceil(at));
+        }
+        ++seen;
+        previous = at;
+    });
+    if (static_cast<double>(steady) < STEADY_SHARE * spacings) {
+        reading.start = 0;
+        return reading;
+    }
     reading.cycles = static_cast<std::uint32_t>(std::llround(count / period));
     reading.period = static_cast<std::uint32_t>(std::llround(period));
-    // A cycle from the middle of the file, away from a start or an end that
-    // may still be settling.
-    reading.start = static_cast<std::uint32_t>(std::ceil(crossings[crossings.size() / 2]));
     return reading;
 }
 
