@@ -2,20 +2,22 @@
 # The fixes of the table of reports give the wave meant, not only a file that
 # converts. The known wave is one cycle of a full-scale sine, 100 samples at
 # 44100 Hz (441 Hz); its table is what fdswave makes of it as 16-bit mono PCM.
-# For every command of a fix (after ": ", up to "; " or the end), the refused
-# file is made from that wave in the form the report names (stereo, 8 bits,
-# floating point, FLAC or AVI under a .wav name, a length never filled in,
-# a cut past the end), the command is run as the table gives it, and the
-# table of what it makes must be that of the cycle, entry for entry (within
-# 1 from 8 bits):
-# - a command that cuts one cycle ("trim", "atrim") gets a recording of 2
-#   seconds; one that does not, a file of one cycle;
-# - "leave out X for a file of one cycle": the command without X gets a file
-#   of one cycle, and on the 2-second recording must give another table;
-# - soxi, which tells two causes apart, must tell the files of both apart as
-#   the fix says;
-# - for 121, the rewrite on a file whose end is missing must give another
-#   table: the fix offers no command there.
+# Each fix with commands (after ": ", up to "; " or the end) must serve the
+# cases that its report meets: the refused file is made from that wave in the
+# form the report names (stereo, 8 bits, floating point, FLAC or AVI under a
+# .wav name, a length never filled in), the command is run as the table gives
+# it, and the table of what it makes must be the cycle's, entry for entry
+# (within 1 from 8 bits):
+# - a file of one cycle, by a command that does not cut, or by one that cuts
+#   without the words the fix says to leave out for a file of one cycle;
+# - a recording of 2 seconds (80, 86, 94, and 63, 71, 114, 121), by a command
+#   that cuts one cycle ("trim", "atrim"); without the cut the same command
+#   must give another wave;
+# - 114 after a cut past the end of a recording: the fix's cut of
+#   recording.wav, at a start inside it;
+# - 121 of a file whose end is missing: every command gives another wave, so
+#   the fix must say that none mends it, and its soxi must tell that file from
+#   one whose length was never filled in.
 #   report_fixes_test.sh REPORTS_TSV FDSWAVE_DIR [--sanitized]
 # With --sanitized (a build under the address sanitizer, whose shadow memory
 # no memory limit leaves room for), the refusal at 114 is not shown; its fix is
@@ -112,17 +114,18 @@ files_of() {
     return 0
 }
 
-# One run of a fix: the refused file made, its refusal shown, the command run,
-# its table compared. EXPECT is "same" (the cycle's) or "other" (a command
-# that must not give it).
-run_fix() { # CHECKPOINT MESSAGE COMMAND LENGTH EXPECT LABEL
-    local checkpoint="$1" message="$2" command="$3" length="$4" expect="$5" label="$6" work limit refused slack=0
+# One try of a command: the refused file made from the sine LENGTH long, its
+# refusal shown, the command run. Returns 0 when the table is the cycle's;
+# GOT holds the table. A file that cannot be made or is not refused is a
+# failure of its own (status 2).
+try_command() { # CHECKPOINT MESSAGE COMMAND LENGTH LABEL
+    local checkpoint="$1" message="$2" command="$3" length="$4" label="$5" work limit refused slack=0
     files_of "$command"
-    work="$dir/$checkpoint-$label"
+    work="$dir/$checkpoint-$((++tries))"
     mkdir "$work"
     if ! limit="$(cd "$work" && make_refused "$checkpoint" "$INPUT" "$length" </dev/null)"; then
         fail "$checkpoint: no file is made here for the fix: $command"
-        return
+        return 2
     fi
     # The refusal, where the file can be refused (48 and 54 are the fixed
     # command lines).
@@ -131,58 +134,114 @@ run_fix() { # CHECKPOINT MESSAGE COMMAND LENGTH EXPECT LABEL
     elif [[ "$checkpoint" != 48 && "$checkpoint" != 54 ]]; then
         refused="$(cd "$work" && bash -c "$limit \"\$0\" \"\$1\"" "$fdswave" "$INPUT" || true)"
         [[ "$refused" == "LINE_NO: $checkpoint"$'\n'"${message/NAME/$INPUT}"* ]] ||
-            { fail "$checkpoint: the file made is not refused there: $refused"; return; }
+            { fail "$checkpoint ($label): the file made is not refused there: $refused"; return 2; }
     fi
     [[ "$checkpoint" == 94 ]] && slack=1
-    if table_of "$work" "$command" "$OUTPUT" && same_wave "$slack"; then
-        if [[ "$expect" == same ]]; then
-            tested=$((tested + 1))
-            echo "ok: $checkpoint ($label): $command gives the cycle's table"
-        else
-            fail "$checkpoint ($label): $command gives the cycle's table, which it cannot"
-        fi
-    elif [[ "$expect" == same ]]; then
-        fail "$checkpoint ($label): $command gives: $GOT"
-    else
-        caught=$((caught + 1))
-        echo "ok: $checkpoint ($label): $command gives another wave, as expected: $GOT"
-    fi
+    table_of "$work" "$command" "$OUTPUT" && same_wave "$slack"
 }
 
+# The cases that each fix must serve: a file of one cycle ("one"), a
+# recording of 2 seconds ("long"), for 114 a cut past the end of a recording
+# ("cut-past-end"), for 121 a file whose end is missing ("end-missing"). An
+# AVI file's sound is a recording, never one cycle.
+cases_of() {
+    case "$1" in
+    48 | 54) echo one ;;
+    71) echo long ;;
+    63 | 80 | 86 | 94) echo one long ;;
+    114) echo one long cut-past-end ;;
+    121) echo one long end-missing ;;
+    esac
+}
+
+tries=0
 while IFS=$'\t' read -r checkpoint message _ fix; do
     [[ "$checkpoint" =~ ^[0-9]+$ ]] || continue
+    # The commands of the fix, as the table gives them; and the same without
+    # the words it says to leave out for a file of one cycle.
+    commands=() left_out=""
     rest="$fix"
     while [[ "$rest" =~ :\ ((soxi?|ffmpeg|fdswave(-chart)?)\ [^\;]*)(.*)$ ]]; do
-        command="${BASH_REMATCH[1]}"
+        commands+=("${BASH_REMATCH[1]}")
         rest="${BASH_REMATCH[4]}"
-        files_of "$command"
-        if [[ "$command" == soxi\ * ]]; then
-            # The tell of 121 (and 114): no Duration, or hours of it, on the
-            # files whose writers wrote to a pipe; the whole recording's on a
-            # file whose end is missing.
-            mkdir -p "$dir/tell"
-            streamed "$dir/tell/ffmpeg.wav" 100s ffmpeg
-            streamed "$dir/tell/sox.wav" 100s sox
-            sine "$dir/tell/whole.wav" 100s -b 16 -c 1
-            head -c -50 "$dir/tell/whole.wav" >"$dir/tell/end-missing.wav"
-            for file in ffmpeg sox end-missing; do
-                said="$(cd "$dir/tell" && bash -c "${command/"$INPUT"/$file.wav}" 2>/dev/null)"
-                duration="$(sed -n 's/^Duration *: \([0-9]*\):.*/\1/p' <<<"$said")"
-                if [[ "$file" == end-missing ]]; then
-                    [[ "$duration" == 00 ]] && grep -q '= 100 samples' <<<"$said" ||
-                        fail "$checkpoint: $command does not show the whole recording's Duration of a file whose end is missing: $said"
-                else
-                    [[ -z "$duration" || "$duration" -ge 1 ]] ||
-                        fail "$checkpoint: $command shows a Duration of less than an hour for a length never filled in ($file): $said"
+    done
+    [[ "$fix" =~ leave\ out\ ([^\(\)]*)\ for\ a\ file\ of\ one\ cycle ]] && left_out="${BASH_REMATCH[1]}"
+    cases="$(cases_of "$checkpoint")"
+    if [[ -z "$cases" ]]; then
+        ((${#commands[@]} == 0)) || fail "$checkpoint: no file is made here for the fix: ${commands[*]}"
+        continue
+    fi
+    for case in $cases; do
+        # The commands that the fix offers for the case.
+        candidates=()
+        for command in "${commands[@]}"; do
+            files_of "$command"
+            [[ "$command" == soxi\ * ]] && continue
+            cuts=0
+            [[ "$command" == *trim* ]] && cuts=1
+            case "$case" in
+            one)
+                if [[ "$INPUT" != recording.wav ]]; then
+                    ((cuts == 0)) && candidates+=("$command")
+                    ((cuts == 1)) && [[ -n "$left_out" && "$command" == *" $left_out"* ]] &&
+                        candidates+=("${command/" $left_out"/}")
+                fi
+                ;;
+            long) [[ "$INPUT" != recording.wav ]] && ((cuts == 1)) && candidates+=("$command") ;;
+            cut-past-end | end-missing) [[ "$INPUT" == recording.wav || "$case" == end-missing ]] &&
+                candidates+=("$command") ;;
+            esac
+        done
+        # With no command that cuts, the fix's others are tried on the
+        # recording: what they give shows why one is needed.
+        if [[ "$case" == long && ${#candidates[@]} == 0 ]]; then
+            for command in "${commands[@]}"; do
+                files_of "$command"
+                [[ "$command" == soxi\ * || "$INPUT" == recording.wav ]] || candidates+=("$command")
+            done
+            echo "   $checkpoint: the fix has no command that cuts one cycle; trying the others on 2 seconds"
+        fi
+        case "$case" in
+        one | long)
+            length=100s label="one cycle"
+            [[ "$case" == long ]] && length=2 label="a recording of 2 seconds"
+            ((${#candidates[@]} > 0)) || { fail "$checkpoint: the fix offers no command for $label"; continue; }
+            served=""
+            for command in "${candidates[@]}"; do
+                status=0
+                try_command "$checkpoint" "$message" "$command" "$length" "$label" || status=$?
+                if ((status == 0)); then
+                    served="$command"
+                    echo "ok: $checkpoint, $label: $command gives the cycle's table"
+                elif ((status == 1)); then
+                    echo "   $checkpoint, $label: $command gives another wave: $GOT"
                 fi
             done
+            if [[ -z "$served" ]]; then
+                fail "$checkpoint: no command of the fix gives the cycle's table of $label"
+                continue
+            fi
             tested=$((tested + 1))
-            echo "ok: $checkpoint: $command tells a length never filled in from a missing end"
-        elif [[ "$INPUT" == recording.wav ]]; then
+            # Cutting is needed: without the words left out, a recording of 2
+            # seconds gives another wave (the whole of it squeezed).
+            if [[ "$case" == long && -n "$left_out" && "$served" == *" $left_out"* ]]; then
+                short="${served/" $left_out"/}"
+                if try_command "$checkpoint" "$message" "$short" 2 "2 seconds, uncut"; then
+                    fail "$checkpoint: $short gives the cycle's table of 2 seconds, which it cannot"
+                else
+                    caught=$((caught + 1))
+                    echo "ok: $checkpoint, 2 seconds, $left_out left out: $short gives another wave: $GOT"
+                fi
+            fi
+            ;;
+        cut-past-end)
             # A cut past the end of a recording of 1.5 seconds (66150
             # samples), by the README's line at 2 seconds, is refused; soxi -s
             # gives the length that the fix's start lies inside; the fix's cut
             # gives the cycle.
+            ((${#candidates[@]} > 0)) || { fail "$checkpoint: the fix offers no command after a cut past the end"; continue; }
+            command="${candidates[0]}"
+            files_of "$command"
             work="$dir/$checkpoint-recording"
             mkdir "$work"
             sine "$work/recording.wav" 1.5 -b 16 -c 1
@@ -190,46 +249,66 @@ while IFS=$'\t' read -r checkpoint message _ fix; do
             refused="$("$fdswave" "$work/cut.wav" || true)"
             [[ "$refused" == "LINE_NO: $checkpoint"$'\n'"$message"* ]] ||
                 fail "$checkpoint: a cut past the end is not refused there: $refused"
+            [[ "$fix" == *"soxi -s recording.wav"* ]] || fail "$checkpoint: the fix does not say how long the recording is"
             length="$(soxi -s "$work/recording.wav")"
             start="$(sed -nE 's/.* trim ([0-9.]+) .*/\1/p' <<<"$command")"
             awk -v s="$start" -v n="$length" 'BEGIN { exit !(s * 44100 < n && 2.0 * 44100 >= n) }' ||
                 fail "$checkpoint: the start $start is not inside the recording of $length samples"
             if table_of "$work" "$command" "$OUTPUT" && same_wave 0; then
                 tested=$((tested + 1))
-                echo "ok: $checkpoint (cut past the end): $command gives the cycle's table"
+                echo "ok: $checkpoint, a cut past the end: $command gives the cycle's table"
             else
-                fail "$checkpoint (cut past the end): $command gives: $GOT"
+                fail "$checkpoint, a cut past the end: $command gives: $GOT"
             fi
-        elif [[ "$command" == *trim* ]]; then
-            run_fix "$checkpoint" "$message" "$command" 2 same "2 seconds"
-        else
-            run_fix "$checkpoint" "$message" "$command" 100s same "one cycle"
-        fi
-        # The same command without the words the fix says to leave out for
-        # one cycle: right for one cycle, and another wave of 2 seconds.
-        if [[ "$INPUT" == input.wav && "$fix" =~ leave\ out\ ([^\(\)]*)\ for\ a\ file\ of\ one\ cycle ]] &&
-            [[ "$command" == *" ${BASH_REMATCH[1]}"* ]]; then
-            left_out="${BASH_REMATCH[1]}"
-            short="${command/" $left_out"/}"
-            run_fix "$checkpoint" "$message" "$short" 100s same "one cycle, $left_out left out"
-            run_fix "$checkpoint" "$message" "$short" 2 other "2 seconds, $left_out left out"
-        fi
-        # A missing end cannot be mended: the rewrite gives another wave.
-        if [[ "$checkpoint" == 121 && "$command" == sox\ * ]]; then
-            work="$dir/121-end-missing"
-            mkdir "$work"
-            sine "$work/whole.wav" 100s -b 16 -c 1
-            head -c -50 "$work/whole.wav" >"$work/$INPUT"
-            if table_of "$work" "${command/" trim 1.0 100s"/}" "$OUTPUT" 2>/dev/null && same_wave 0; then
-                fail "121: the rewrite of a file whose end is missing gives the cycle's table"
-            else
-                caught=$((caught + 1))
-                echo "ok: 121 (end missing): the rewrite gives another wave, as the fix says: $GOT"
-            fi
-        fi
+            ;;
+        end-missing)
+            # No command gives back the missing end: every command of the fix
+            # gives another wave from such a file, so the fix must say that
+            # none mends it, and how to tell the two causes apart.
+            [[ "$fix" == *"no command can put back"* ]] ||
+                fail "$checkpoint: the fix does not say that no command mends a missing end"
+            for command in "${candidates[@]}"; do
+                files_of "$command"
+                work="$dir/$checkpoint-$((++tries))"
+                mkdir "$work"
+                sine "$work/whole.wav" 100s -b 16 -c 1
+                head -c -50 "$work/whole.wav" >"$work/$INPUT"
+                if table_of "$work" "${command/" $left_out"/}" "$OUTPUT" 2>/dev/null && same_wave 0; then
+                    fail "$checkpoint: a file whose end is missing gives the cycle's table after: $command"
+                else
+                    caught=$((caught + 1))
+                    echo "ok: $checkpoint, end missing: ${command/" $left_out"/} gives another wave: $GOT"
+                fi
+            done
+            tell=""
+            for command in "${commands[@]}"; do [[ "$command" == soxi\ * ]] && tell="$command"; done
+            [[ -n "$tell" ]] || { fail "$checkpoint: the fix gives no command that tells the causes apart"; continue; }
+            files_of "$tell"
+            # No Duration, or hours of it, where the writer wrote to a pipe;
+            # the whole recording's where the end is missing.
+            mkdir -p "$dir/tell"
+            streamed "$dir/tell/ffmpeg.wav" 100s ffmpeg
+            streamed "$dir/tell/sox.wav" 100s sox
+            sine "$dir/tell/whole.wav" 100s -b 16 -c 1
+            head -c -50 "$dir/tell/whole.wav" >"$dir/tell/end-missing.wav"
+            for file in ffmpeg sox end-missing; do
+                said="$(cd "$dir/tell" && bash -c "${tell/"$INPUT"/$file.wav}" 2>/dev/null)"
+                duration="$(sed -n 's/^Duration *: \([0-9]*\):.*/\1/p' <<<"$said")"
+                if [[ "$file" == end-missing ]]; then
+                    [[ "$duration" == 00 ]] && grep -q '= 100 samples' <<<"$said" ||
+                        fail "$checkpoint: $tell does not show the whole recording's Duration of a file whose end is missing: $said"
+                else
+                    [[ -z "$duration" || "$duration" -ge 1 ]] ||
+                        fail "$checkpoint: $tell shows a Duration of less than an hour for a length never filled in ($file): $said"
+                fi
+            done
+            tested=$((tested + 1))
+            echo "ok: $checkpoint: $tell tells a length never filled in from a missing end"
+            ;;
+        esac
     done
 done <"$table"
 ((failures == 0)) || exit 1
 ((tested > 0)) || { echo "no fix with a command in $table"; exit 1; }
 ((caught > 0)) || { echo "no command that gives another wave was tried"; exit 1; }
-echo "$tested commands of the table of reports give the wave meant; $caught that give another wave are told apart"
+echo "$tested cases of the table of reports' fixes give the wave meant; $caught commands that give another wave are told apart"
