@@ -1,8 +1,9 @@
 # The macOS zip, fdswave-VERSION-macos.zip: one folder holding fdswave and
 # fdswave-chart as universal programs (this build's arm64 ones joined by
 # llvm-lipo with the x86_64 ones of the build FDSWAVE_MACOS_X86_64_BUILD), their
-# manual pages, the user's manual as plain text (README.txt), LICENSE.txt and
-# FIRST-START.txt, which says how to release the programs from quarantine.
+# manual pages, the user's manual as plain text (README.txt), LICENSE.txt,
+# FIRST-START.txt, which says how to release the programs from quarantine, and
+# the example files in examples/.
 find_program(FDSWAVE_LLVM_LIPO NAMES llvm-lipo-19 llvm-lipo REQUIRED)
 find_program(FDSWAVE_PANDOC pandoc REQUIRED)
 set(FDSWAVE_MACOS_X86_64_BUILD "" CACHE PATH "Build folder of the x86_64 macOS programs (preset macos-x86_64)")
@@ -22,10 +23,14 @@ foreach(program fdswave fdswave-chart)
   list(APPEND universal_programs ${zip_dir}/${program})
 endforeach()
 
-# The manual pages name the manual beside them.
-set(FDSWAVE_MANUAL_PLACE ".I README.txt\nbeside this page")
-configure_file(${PROJECT_SOURCE_DIR}/man/fdswave.1.in ${zip_dir}/fdswave.1 @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/man/fdswave-chart.1.in ${zip_dir}/fdswave-chart.1 @ONLY)
+# The manual pages name the manual and the examples beside them.
+function(fdswave_zip_manual_pages)
+  set(FDSWAVE_MANUAL_PLACE ".I README.txt\nbeside this page")
+  set(FDSWAVE_DOC_DIR .)
+  configure_file(${PROJECT_SOURCE_DIR}/man/fdswave.1.in ${zip_dir}/fdswave.1 @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/man/fdswave-chart.1.in ${zip_dir}/fdswave-chart.1 @ONLY)
+endfunction()
+fdswave_zip_manual_pages()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/macos-first-start.txt ${zip_dir}/FIRST-START.txt @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${zip_dir}/LICENSE.txt COPYONLY)
 
@@ -44,3 +49,4 @@ add_custom_target(macos_zip_files ALL DEPENDS ${universal_programs} ${zip_dir}/R
 install(PROGRAMS ${universal_programs} DESTINATION .)
 install(FILES ${zip_dir}/fdswave.1 ${zip_dir}/fdswave-chart.1 ${zip_dir}/README.txt ${zip_dir}/LICENSE.txt
   ${zip_dir}/FIRST-START.txt DESTINATION .)
+install(FILES ${FDSWAVE_EXAMPLES} DESTINATION examples)

@@ -89,7 +89,8 @@ fi
 for f in usr/bin/fdswave usr/bin/fdswave-chart usr/share/man/man1/fdswave.1.gz \
     usr/share/man/man1/fdswave-chart.1.gz usr/share/doc/fdswave/copyright \
     usr/share/doc/fdswave/changelog.Debian.gz usr/share/doc/fdswave/changelog.gz \
-    usr/share/doc/fdswave/README.md.gz; do
+    usr/share/doc/fdswave/README.md.gz usr/share/doc/fdswave/examples/sine100.wav \
+    usr/share/doc/fdswave/examples/sine100.txt usr/share/doc/fdswave/examples/sine100.svg; do
     grep -q " \./$f$" <<<"$listing" || { echo "the package lacks /$f"; exit 1; }
 done
 
@@ -97,12 +98,15 @@ unpacked="$work/unpacked"
 dpkg -x "$deb" "$unpacked"
 "$unpacked/usr/bin/fdswave" examples/sine100.wav | cmp - examples/sine100.txt
 "$unpacked/usr/bin/fdswave-chart" examples/sine100.wav | cmp - examples/sine100.svg
+for example in examples/*.wav examples/*.txt examples/sine100.svg; do
+    cmp "$example" "$unpacked/usr/share/doc/fdswave/$example"
+done
 gzip -dc "$unpacked/usr/share/doc/fdswave/changelog.gz" | cmp - CHANGELOG.md
 gzip -dc "$unpacked/usr/share/doc/fdswave/changelog.Debian.gz" | cmp - debian/changelog
 gzip -dc "$unpacked/usr/share/doc/fdswave/README.md.gz" |
     cmp - "$work/one/fdswave-$upstream/_build/manual/README.md"
 grep -qF 'license'"'"'s text is in `copyright`' "$work/one/fdswave-$upstream/_build/manual/README.md"
-echo "the unpacked package converts and draws examples/sine100.wav as expected and holds the user's manual and both changelogs"
+echo "the unpacked package converts and draws examples/sine100.wav as expected and holds the examples, the user's manual and both changelogs"
 tests/package_docs_test.sh "$unpacked/usr" /usr
 
 installed_before=0

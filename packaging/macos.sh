@@ -74,9 +74,12 @@ trap 'rm -f "$broken"; rm -rf "$unpacked"' EXIT
 (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$zip")
 folder="$unpacked/fdswave-$version-macos"
 listing="$(cd "$folder" && ls -A | tr '\n' ' ')"
-expected="FIRST-START.txt LICENSE.txt README.txt fdswave fdswave-chart fdswave-chart.1 fdswave.1 "
+expected="FIRST-START.txt LICENSE.txt README.txt examples fdswave fdswave-chart fdswave-chart.1 fdswave.1 "
 [[ "$listing" == "$expected" ]] || { echo "$zip holds $listing, not $expected"; exit 1; }
 [[ -x "$folder/fdswave" && -x "$folder/fdswave-chart" ]]
+for example in examples/*.wav examples/*.txt examples/sine100.svg; do
+    cmp "$example" "$folder/$example"
+done
 for program in fdswave fdswave-chart; do
     check "$folder/$program" X86_64 ARM64
     "$objdump" --macho --private-headers --arch=all "$folder/$program" |
