@@ -70,12 +70,17 @@ deb="$work/one/fdswave_${version}_$arch.deb"
 # them are left out until it has one (then: Homepage in debian/control,
 # debian/watch, debian/upstream/metadata, and these go).
 no_address=debian-watch-file-is-missing,no-homepage-field,upstream-metadata-file-is-missing
+# The table of reports, man/reports.tsv, holds one report a line, and the
+# README's and the manual page's lists written from it keep each on one line:
+# the longest, with its fix, are longer than the 512 characters after which
+# lintian takes a source file for machine-made (an experimental tag).
+long_lines=very-long-line-length-in-source-file
 tags="$(lintian --pedantic --display-info --display-experimental --show-overrides \
-    --suppress-tags "$no_address" \
+    --suppress-tags "$no_address,$long_lines" \
     --fail-on error,warning,info,pedantic,experimental,override "$dsc" "$deb")" ||
     { echo "$tags"; echo "lintian failed"; exit 1; }
 [[ -z "$tags" ]] || { echo "$tags"; echo "lintian found tags"; exit 1; }
-echo "lintian --pedantic: no tag in $(basename "$dsc") and $(basename "$deb") (but for $no_address)"
+echo "lintian --pedantic: no tag in $(basename "$dsc") and $(basename "$deb") (these left out: $no_address,$long_lines)"
 
 dpkg-deb --field "$deb"
 listing="$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time)"
