@@ -3,7 +3,8 @@
 # dpkg-buildpackage, twice, each time from a fresh clean copy of the tree in a
 # folder of its own, and checks that
 # - both builds give the same bytes: source package and binary packages;
-# - lintian --pedantic finds no tag at all in the .dsc and the .deb;
+# - lintian --pedantic finds no tag in the .dsc and the .deb (but the few left
+#   out below, each with its reason);
 # - every file in the .deb is dated as the newest entry of debian/changelog,
 #   whose version it carries, and the documents are there;
 # - the unpacked programs convert and draw the sine example, and the installed
