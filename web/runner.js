@@ -1,21 +1,32 @@
-// Runs a program's own main, compiled to WebAssembly, on one file held in
-// memory, and returns what it wrote and its exit status: the page's way to run
-// the converter and the chart command, and the benchmark's (under Node).
+// Runs a program's own main, compiled to WebAssembly, on one chosen file, and
+// returns what it wrote and its exit status: the worker's way to run the
+// converter and the chart command.
 //
-// Each run gets a fresh instance of the module, since a refusal ends the
-// program through exit. The WebAssembly inside the module's script is compiled
-// once per module: the instances share the compiled code, not the memory.
-(function (root) {
+// The file is read where it is, through the module's WORKERFS: only the bytes
+// that the program asks for are read, when it asks, so a file of any size
+// converts as the command converts it, as long as the samples fit the module's
+// memory. Each run gets a fresh instance of the module, since a refusal ends
+// the program through exit. The WebAssembly inside the module's script is
+// compiled once per module: the instances share the compiled code.
+var FdswaveRunner = (function () {
   "use strict";
 
   // The modules carry their WebAssembly inline (a page opened from disk cannot
   // fetch a separate file); it is taken from the script's own text.
   const INLINE_WASM = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/;
+  const compiled = new Map();
+
+  // A fresh instance's memory costs a page fault per page at its first touch,
+  // which for a file of megabytes takes longer than the conversion. So the last
+  // run's memory, zeroed, serves the next instance, of either module: it is
+  // then as a fresh memory is, all zeros, only already mapped. Between two
+  // files, a memory that has grown large is given back (`releaseLarge`); the
+  // chart of the same file still gets it, so that a large file never needs two
+  // stores at once.
+  const KEEP_LIMIT = 256 * 1024 * 1024;
+  let spareMemory = null;
 
   function decodeBase64(text) {
-    if (typeof atob !== "function") {
-      return new Uint8Array(Buffer.from(text, "base64"));
-    }
     const binary = atob(text);
     const bytes = new Uint8Array(binary.length);
     for (let i = 0; i < binary.length; ++i) {
@@ -23,17 +34,6 @@
     }
     return bytes;
   }
-
-  const PROCESS_EVENTS = ["uncaughtException", "unhandledRejection"];
-  const compiled = new Map();
-
-  // A fresh instance's memory costs a page fault per page at its first touch,
-  // which for a file of megabytes takes longer than the conversion. So each
-  // module's last memory, zeroed, serves the next instance: it is then as a
-  // fresh memory is, all zeros, only already mapped. One that has grown large
-  // is left to the garbage collector rather than zeroed.
-  const REUSE_LIMIT = 256 * 1024 * 1024;
-  const spareMemory = new Map();
 
   function memoryAmong(imports) {
     for (const group of Object.values(imports)) {
@@ -44,27 +44,30 @@
     return null;
   }
 
-  // The module's compiled WebAssembly, or null when its script holds none
-  // inline (then each instance loads it the module's own way).
   function compile(factory) {
     if (!compiled.has(factory)) {
       const match = INLINE_WASM.exec(factory.toString());
-      compiled.set(factory, match ? WebAssembly.compile(decodeBase64(match[1])) : Promise.resolve(null));
+      if (!match) throw new Error("the module holds no inline WebAssembly");
+      compiled.set(factory, WebAssembly.compile(decodeBase64(match[1])));
     }
     return compiled.get(factory);
   }
 
-  // Runs `factory`'s main as `programName fileName`, the file holding `bytes`.
-  // Resolves to { out, err, status }: the bytes of standard output and
-  // standard error, and the exit status.
-  async function run(factory, programName, fileName, bytes) {
+  // Runs `factory`'s main as `programName NAME`, NAME being `file` (a File or
+  // Blob) under the name `fileName`. `onRead(bytesRead, size)` follows the
+  // reading. Resolves to { out, err, status }: the bytes of standard output
+  // and standard error, and the exit status.
+  async function run(factory, programName, fileName, file, onRead) {
     const wasmModule = await compile(factory);
     const out = [];
     const err = [];
+    let memory = spareMemory;
+    spareMemory = null;
+    if (memory) new Uint8Array(memory.buffer).fill(0);
     const options = {
       thisProgram: programName,
       noInitialRun: true,
-      // exit() ends this run only: never the page's or Node's process.
+      // exit() ends this run only, never the worker.
       quit: (status, toThrow) => {
         throw toThrow;
       },
@@ -85,49 +88,37 @@
       ],
       print: () => {},
       printErr: () => {},
-    };
-    let memory = null;
-    if (wasmModule) {
-      const spare = spareMemory.get(factory);
-      spareMemory.delete(factory);
-      if (spare) {
-        new Uint8Array(spare.buffer).fill(0);
-        options.wasmMemory = spare;
-      }
-      options.instantiateWasm = (imports, receive) => {
+      instantiateWasm: (imports, receive) => {
         memory = memoryAmong(imports);
         WebAssembly.instantiate(wasmModule, imports).then((instance) => receive(instance, wasmModule));
         return {};
-      };
-    }
-    // Under Node each instance adds its own handlers to the process; they go
-    // with the instance.
-    const onNode = typeof process === "object" && typeof process.listeners === "function";
-    const handlers = onNode ? PROCESS_EVENTS.map((event) => process.listeners(event)) : [];
+      },
+    };
+    if (memory) options.wasmMemory = memory;
     try {
       const module = await factory(options);
-      module.FS.mkdir("/input");
-      const path = "/input/" + fileName;
-      // The instance reads the caller's bytes where they are, without a copy.
-      const stream = module.FS.open(path, "w");
-      module.FS.write(stream, bytes, 0, bytes.length, 0, true);
-      module.FS.close(stream);
-      const status = module.callMain([path]);
+      const fs = module.FS;
+      const workerfs = fs.filesystems.WORKERFS;
+      if (onRead) {
+        const read = workerfs.stream_ops.read;
+        workerfs.stream_ops.read = (stream, buffer, offset, length, position) => {
+          const got = read(stream, buffer, offset, length, position);
+          onRead(position + got, stream.node.size);
+          return got;
+        };
+      }
+      fs.mkdir("/input");
+      fs.mount(workerfs, { blobs: [{ name: fileName, data: file }] }, "/input");
+      const status = module.callMain(["/input/" + fileName]);
       return { out: Uint8Array.from(out), err: Uint8Array.from(err), status: status };
     } finally {
-      if (memory && memory.buffer.byteLength <= REUSE_LIMIT) spareMemory.set(factory, memory);
-      PROCESS_EVENTS.forEach((event, i) => {
-        for (const handler of onNode ? process.listeners(event) : []) {
-          if (!handlers[i].includes(handler)) process.removeListener(event, handler);
-        }
-      });
+      spareMemory = memory;
     }
   }
 
-  const api = { run: run, compile: compile };
-  if (typeof module === "object" && module.exports) {
-    module.exports = api;
-  } else {
-    root.FdswaveRunner = api;
+  function releaseLarge() {
+    if (spareMemory && spareMemory.buffer.byteLength > KEEP_LIMIT) spareMemory = null;
   }
-})(this);
+
+  return { run: run, compile: compile, releaseLarge: releaseLarge };
+})();
