@@ -113,9 +113,9 @@
     if (!ready || active) return;
     active = next;
     next.state = "running";
-    setProgress(next, "Reading", 0, next.file.size);
+    setProgress(next, "Reading", 0, next.size);
     next.item.querySelector(".stop").hidden = false;
-    worker.postMessage({ id: next.id, file: next.file });
+    worker.postMessage({ id: next.id, file: next.file, size: next.size });
   }
 
   function receive(message) {
@@ -153,7 +153,9 @@
   // --- A file's card ----------------------------------------------------------
   function addFiles(files) {
     for (const file of files) {
-      const wave = { id: nextId++, file: file, item: null, state: "waiting", text: null, status: null };
+      // The size as chosen: a file deleted later shows 0 to the worker.
+      const wave = { id: nextId++, file: file, size: file.size, item: null, state: "waiting", text: null,
+                     status: null };
       const item = element("li", "wave pending");
       const header = element("header");
       const heading = element("h3", "", file.name);

@@ -24,6 +24,7 @@ var FdswaveRunner = (function () {
   // chart of the same file still gets it, so that a large file never needs two
   // stores at once.
   const KEEP_LIMIT = 256 * 1024 * 1024;
+  const unreadable = "the browser can no longer read the file; was it moved, changed or deleted?";
   let spareMemory = null;
 
   function decodeBase64(text) {
@@ -54,10 +55,13 @@ var FdswaveRunner = (function () {
   }
 
   // Runs `factory`'s main as `programName NAME`, NAME being `file` (a File or
-  // Blob) under the name `fileName`. `onRead(bytesRead, size)` follows the
-  // reading. Resolves to { out, err, status }: the bytes of standard output
-  // and standard error, and the exit status.
-  async function run(factory, programName, fileName, file, onRead) {
+  // Blob) under the name `fileName`; `size` is its size when it was chosen.
+  // `onRead(bytesRead, size)` follows the reading. Resolves to { out, err,
+  // status }: the bytes of standard output and standard error, and the exit
+  // status.
+  async function run(factory, programName, fileName, file, size, onRead) {
+    // A file deleted since it was chosen comes here with size 0.
+    if (file.size !== size) throw new Error(unreadable);
     const wasmModule = await compile(factory);
     const out = [];
     const err = [];
@@ -99,14 +103,21 @@ var FdswaveRunner = (function () {
       const module = await factory(options);
       const fs = module.FS;
       const workerfs = fs.filesystems.WORKERFS;
-      if (onRead) {
-        const read = workerfs.stream_ops.read;
-        workerfs.stream_ops.read = (stream, buffer, offset, length, position) => {
-          const got = read(stream, buffer, offset, length, position);
-          onRead(position + got, stream.node.size);
-          return got;
-        };
-      }
+      // A file that the browser no longer reads (moved, changed or deleted
+      // since it was chosen) ends the run with an error of its own, not with
+      // a report about a file that looks shorter than it is.
+      const read = workerfs.stream_ops.read;
+      workerfs.stream_ops.read = (stream, buffer, offset, length, position) => {
+        let got;
+        try {
+          got = read(stream, buffer, offset, length, position);
+        } catch (error) {
+          throw new Error(unreadable + " (" + ((error && error.name) || error) + ")");
+        }
+        if (got === 0 && length > 0 && position < stream.node.size) throw new Error(unreadable);
+        if (onRead) onRead(position + got, stream.node.size);
+        return got;
+      };
       fs.mkdir("/input");
       fs.mount(workerfs, { blobs: [{ name: fileName, data: file }] }, "/input");
       const status = module.callMain(["/input/" + fileName]);

@@ -3,7 +3,7 @@
 // file only when this one is done, so a file removed meanwhile is never
 // started; stopping a file that runs means ending this worker.
 //
-// Messages in:  { id, file }
+// Messages in:  { id, file, size }        size: the file's size when chosen
 // Messages out: { type: "ready" }
 //               { type: "progress", id, step, done, total }   step: "convert" | "chart"
 //               { type: "converted", id, text, status }       the converter's output
@@ -28,13 +28,14 @@
     };
   }
 
-  async function handle(id, file) {
+  async function handle(id, file, size) {
     try {
-      const result = await FdswaveRunner.run(createFdswave, "fdswave", file.name, file, progress(id, "convert"));
+      const result = await FdswaveRunner.run(
+        createFdswave, "fdswave", file.name, file, size, progress(id, "convert"));
       postMessage({ type: "converted", id: id, text: decoder.decode(result.out), status: result.status });
       if (result.status === 0) {
         const chart = await FdswaveRunner.run(
-          createFdswaveChart, "fdswave-chart", file.name, file, progress(id, "chart"));
+          createFdswaveChart, "fdswave-chart", file.name, file, size, progress(id, "chart"));
         postMessage({
           type: "chart",
           id: id,
@@ -53,8 +54,8 @@
 
   let queue = Promise.resolve();
   onmessage = (event) => {
-    const { id, file } = event.data;
-    queue = queue.then(() => handle(id, file));
+    const { id, file, size } = event.data;
+    queue = queue.then(() => handle(id, file, size));
   };
 
   Promise.all([FdswaveRunner.compile(createFdswave), FdswaveRunner.compile(createFdswaveChart)]).then(
