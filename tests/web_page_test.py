@@ -463,7 +463,7 @@ def main():
         driver.execute_script("""window.posted = [];
             const post = Worker.prototype.postMessage;
             Worker.prototype.postMessage = function (message) {
-                window.posted.push(message.file.name);
+                if (message.file) window.posted.push(message.file.name);
                 return post.apply(this, arguments);
             };""")
         driver.find_element(By.ID, "files").send_keys(

@@ -67,6 +67,7 @@
   // never read; stopping the file that runs ends the worker (its memory goes
   // with it), and the next file gets a new one.
   let workerUrl = null;
+  let compiledModules = null; // the first worker's, for the later ones
   let worker = null;
   let ready = false;
   let active = null;
@@ -79,6 +80,7 @@
     ready = false;
     worker = new Worker(workerUrl);
     worker.onmessage = (event) => receive(event.data);
+    worker.postMessage({ type: "start", modules: compiledModules });
     // The worker itself failed (out of memory, say): the file it ran fails,
     // the others go on in a new one.
     worker.onerror = (event) => {
@@ -121,12 +123,16 @@
   function receive(message) {
     if (message.type === "ready") {
       ready = true;
+      compiledModules = message.modules;
       pump();
       return;
     }
     const wave = waves.find((w) => w.id === message.id);
     try {
       if (message.type === "failed" && message.id === null) {
+        // The worker could not start: the waiting files fail; a file added
+        // later tries a new one.
+        stopWorker();
         for (const w of waves.filter((w) => w.state === "waiting")) fail(w, message.message);
       } else if (!wave) {
         // A file removed meanwhile.
@@ -454,6 +460,12 @@
     refresh();
     announce("The list is cleared");
     choose.focus();
+    // A fresh worker waits for the next file.
+    try {
+      startWorker();
+    } catch (error) {
+      worker = null;
+    }
   });
 
   document.getElementById("pick").hidden = false;

@@ -45,6 +45,11 @@ var FdswaveRunner = (function () {
     return null;
   }
 
+  // Takes a module compiled elsewhere (by an earlier worker of the page).
+  function adopt(factory, wasmModule) {
+    compiled.set(factory, Promise.resolve(wasmModule));
+  }
+
   function compile(factory) {
     if (!compiled.has(factory)) {
       const match = INLINE_WASM.exec(factory.toString());
@@ -103,19 +108,9 @@ var FdswaveRunner = (function () {
       const module = await factory(options);
       const fs = module.FS;
       const workerfs = fs.filesystems.WORKERFS;
-      // A file that the browser no longer reads (moved, changed or deleted
-      // since it was chosen) ends the run with an error of its own, not with
-      // a report about a file that looks shorter than it is.
-      const read = workerfs.stream_ops.read;
       workerfs.stream_ops.read = (stream, buffer, offset, length, position) => {
-        let got;
-        try {
-          got = read(stream, buffer, offset, length, position);
-        } catch (error) {
-          throw new Error(unreadable + " (" + ((error && error.name) || error) + ")");
-        }
-        if (got === 0 && length > 0 && position < stream.node.size) throw new Error(unreadable);
-        if (onRead) onRead(position + got, stream.node.size);
+        const got = readFile(file, buffer, offset, length, position);
+        if (onRead) onRead(position + got, file.size);
         return got;
       };
       fs.mkdir("/input");
@@ -127,9 +122,60 @@ var FdswaveRunner = (function () {
     }
   }
 
+  // Each read of the browser's file costs a round trip to the browser's own
+  // process, about a millisecond, and the converter's walk over the chunk
+  // headers asks for a few bytes at a time: so a small read is served from a
+  // block of BLOCK_SIZE bytes read at once and kept for the next runs on the
+  // same file (the chart reads the file again). Large reads go straight to
+  // the module's memory.
+  const BLOCK_SIZE = 1024 * 1024;
+  const SLICE_SIZE = 8 * 1024 * 1024;
+  const reader = new FileReaderSync();
+  let block = { file: null, start: 0, bytes: new Uint8Array(0) };
+
+  // Reads from the browser's file; a file that the browser no longer reads
+  // (moved, changed or deleted since it was chosen) ends the run with an
+  // error of its own, not with a report about a file that looks shorter.
+  function readBlob(blob) {
+    try {
+      return new Uint8Array(reader.readAsArrayBuffer(blob));
+    } catch (error) {
+      throw new Error(unreadable + " (" + ((error && error.name) || error) + ")");
+    }
+  }
+
+  function readFile(file, buffer, offset, length, position) {
+    length = Math.max(0, Math.min(length, file.size - position));
+    if (length === 0) return 0;
+    let bytes;
+    if (length >= BLOCK_SIZE) {
+      // In slices: the browser's copy of each is garbage as soon as it is
+      // in the module's memory, and smaller garbage leaves a lower peak.
+      let done = 0;
+      while (done < length) {
+        const size = Math.min(SLICE_SIZE, length - done);
+        const slice = readBlob(file.slice(position + done, position + done + size));
+        if (slice.length !== size) throw new Error(unreadable);
+        buffer.set(slice, offset + done);
+        done += size;
+      }
+      return length;
+    } else {
+      const end = block.start + block.bytes.length;
+      if (block.file !== file || position < block.start || position + length > end) {
+        block = { file: file, start: position, bytes: readBlob(file.slice(position, position + BLOCK_SIZE)) };
+      }
+      bytes = block.bytes.subarray(position - block.start, position - block.start + length);
+    }
+    if (bytes.length !== length) throw new Error(unreadable);
+    buffer.set(bytes, offset);
+    return length;
+  }
+
   function releaseLarge() {
+    block = { file: null, start: 0, bytes: new Uint8Array(0) };
     if (spareMemory && spareMemory.buffer.byteLength > KEEP_LIMIT) spareMemory = null;
   }
 
-  return { run: run, compile: compile, releaseLarge: releaseLarge };
+  return { run: run, compile: compile, adopt: adopt, releaseLarge: releaseLarge };
 })();

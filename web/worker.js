@@ -3,8 +3,9 @@
 // file only when this one is done, so a file removed meanwhile is never
 // started; stopping a file that runs means ending this worker.
 //
-// Messages in:  { id, file, size }        size: the file's size when chosen
-// Messages out: { type: "ready" }
+// Messages in:  { type: "start", modules }  the two compiled modules, or null
+//               { id, file, size }         size: the file's size when chosen
+// Messages out: { type: "ready", modules } the compiled modules, for the next worker
 //               { type: "progress", id, step, done, total }   step: "convert" | "chart"
 //               { type: "converted", id, text, status }       the converter's output
 //               { type: "chart", id, svg, report, status }    the chart command's output
@@ -52,14 +53,52 @@
     }
   }
 
+  // A first run of each module on a small file made here, so that the first
+  // file chosen does not wait for the code's first use.
+  async function warmUp() {
+    const samples = 64;
+    const header = new DataView(new ArrayBuffer(44));
+    const text = (at, word) => [...word].forEach((c, i) => header.setUint8(at + i, c.charCodeAt(0)));
+    text(0, "RIFF");
+    header.setUint32(4, 36 + 2 * samples, true);
+    text(8, "WAVEfmt ");
+    header.setUint32(16, 16, true);
+    header.setUint16(20, 1, true); // integer PCM
+    header.setUint16(22, 1, true); // mono
+    header.setUint32(24, 44100, true);
+    header.setUint32(28, 88200, true);
+    header.setUint16(32, 2, true);
+    header.setUint16(34, 16, true);
+    text(36, "data");
+    header.setUint32(40, 2 * samples, true);
+    const file = new Blob([header, new Int16Array(samples)]);
+    await FdswaveRunner.run(createFdswave, "fdswave", "warm.wav", file, file.size);
+    await FdswaveRunner.run(createFdswaveChart, "fdswave-chart", "warm.wav", file, file.size);
+    FdswaveRunner.releaseLarge();
+  }
+
+  async function start(modules) {
+    if (modules) {
+      FdswaveRunner.adopt(createFdswave, modules[0]);
+      FdswaveRunner.adopt(createFdswaveChart, modules[1]);
+    }
+    const compiled = await Promise.all([
+      FdswaveRunner.compile(createFdswave),
+      FdswaveRunner.compile(createFdswaveChart),
+    ]);
+    await warmUp();
+    postMessage({ type: "ready", modules: compiled });
+  }
+
   let queue = Promise.resolve();
   onmessage = (event) => {
-    const { id, file, size } = event.data;
-    queue = queue.then(() => handle(id, file, size));
+    const message = event.data;
+    if (message.type === "start") {
+      queue = queue.then(() => start(message.modules)).catch((error) =>
+        postMessage({ type: "failed", id: null, message: String((error && error.message) || error) })
+      );
+    } else {
+      queue = queue.then(() => handle(message.id, message.file, message.size));
+    }
   };
-
-  Promise.all([FdswaveRunner.compile(createFdswave), FdswaveRunner.compile(createFdswaveChart)]).then(
-    () => postMessage({ type: "ready" }),
-    (error) => postMessage({ type: "failed", id: null, message: String(error) })
-  );
 })();
