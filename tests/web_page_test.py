@@ -15,7 +15,8 @@ violation, nothing scrolls sideways, the drop target's edge has a contrast of
 3:1. By keyboard, Remove and Clear keep the focus in place. Files removed
 while an earlier one converts are never converted, Stop ends a running
 conversion, a file that cannot be read fails alone. With JavaScript off the
-page says so. Served by a web server, it converts as well. Leaves a
+page says so. A second of 440 Hz is said to hold about 440 cycles; one
+cycle and noise are not. Served by a web server, it converts as well. Leaves a
 screenshot of the page.
 
   web_page_test.py --page DIR --fdswave EXE --chart EXE --wavgen EXE
@@ -220,6 +221,33 @@ def layout_checks(driver, width, scheme, axe):
     ratio = min(contrast(colours[0], colours[1]), contrast(colours[0], colours[2]))
     check(ratio >= 3, "the drop target's edge has a contrast of %.2f:1 %s" % (ratio, what), str(colours))
     run_axe(driver, axe, what)
+
+
+def check_cycles(driver, page_url, args, path):
+    """A second of 440 Hz: the page names about 440 cycles and the chart
+    command's recipe; one cycle and white noise: no word of cycles."""
+    subprocess.run([args.wavgen, "--cycles", "440", "sine", "44100", path("tone.wav")], check=True)
+    subprocess.run([args.wavgen, "noise", "44100", path("noise.wav")], check=True)
+    driver.get(page_url)
+    names = ["tone.wav", "noise.wav"]
+    choose_and_drop(driver, [path(name) for name in names], path("lead.wav"))
+    shown = driver.execute_script("""return [...document.querySelectorAll('#waves > li')].map((li) => {
+        const note = li.querySelector('figcaption.cycles');
+        return [li.querySelector('h3').textContent, note && note.textContent,
+                note && note.querySelector('code').textContent]; });""")
+    chart = subprocess.run([args.chart, path("tone.wav")], capture_output=True,
+                           check=True).stdout.decode("utf-8")
+    recipe = ElementTree.fromstring(chart).find(
+        "{http://www.w3.org/2000/svg}g[@id='cycles']").get("data-recipe")
+    for name, note, code in shown:
+        if name == "tone.wav":
+            check(note is not None and "about 440 cycles, not one" in note and code == recipe,
+                  "tone.wav: the page names about 440 cycles and the chart command's recipe",
+                  repr((note, code, recipe)))
+        else:
+            check(note is None, name + ": the page says nothing of cycles", repr(note))
+    check([item[0] for item in shown] == names + ["lead.wav"], "the three cycle files are listed",
+          repr(shown))
 
 
 def main():
@@ -506,6 +534,8 @@ def main():
         check("JavaScript" in note and not driver.find_element(By.ID, "choose").is_displayed(),
               "with JavaScript off, the page says so and shows no Choose files", note)
         driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+
+        check_cycles(driver, page_url, args, path)
 
         # Served by a static web server, the page works the same.
         handler = functools.partial(QuietHandler, directory=args.page)

@@ -251,6 +251,18 @@
     // The image's own title names it for a screen reader.
     const svg = new DOMParser().parseFromString(message.svg, "image/svg+xml").documentElement;
     figure.append(document.importNode(svg, true));
+    // The chart command's own reading of a file of many cycles, as text.
+    const cycles = svg.querySelector("#cycles");
+    if (cycles) {
+      const note = element("figcaption", "cycles");
+      note.append(
+        "This file holds about " + cycles.getAttribute("data-cycles") +
+          " cycles, not one: the table squeezes all of them into its 64 entries. One cycle is about " +
+          cycles.getAttribute("data-period") + " samples long; this cuts one out: ",
+        element("code", "", cycles.getAttribute("data-recipe"))
+      );
+      figure.append(note);
+    }
   }
 
   function fail(wave, message) {
