@@ -14,7 +14,8 @@ Then at desktop and phone widths, light and dark: axe-core finds no
 violation, nothing scrolls sideways, the drop target's edge has a contrast of
 3:1. By keyboard, Remove and Clear keep the focus in place. Files removed
 while an earlier one converts are never converted, Stop ends a running
-conversion, a file that cannot be read fails alone. With JavaScript off the
+conversion, a file that cannot be read fails alone, a file of 300 MiB of
+samples converts and is drawn as the commands do. With JavaScript off the
 page says so. A second of 440 Hz is said to hold about 440 cycles; one
 cycle and noise are not. Served by a web server, it converts as well. Leaves a
 screenshot of the page.
@@ -491,7 +492,7 @@ def main():
         driver.execute_script("""window.posted = [];
             const post = Worker.prototype.postMessage;
             Worker.prototype.postMessage = function (message) {
-                if (message.file) window.posted.push(message.file.name);
+                if (message.file) window.posted.push(message.file.name + ":" + message.steps.join("+"));
                 return post.apply(this, arguments);
             };""")
         driver.find_element(By.ID, "files").send_keys(
@@ -514,7 +515,7 @@ def main():
         wait_settled(driver)
         items = {item["name"]: item for item in cards(driver)}
         posted = driver.execute_script("return window.posted")
-        check(posted == ["slow.wav", "gone.wav", "after.wav"],
+        check(posted == ["slow.wav:convert+chart", "gone.wav:convert+chart", "after.wav:convert+chart"],
               "the removed files were never handed to the converter", str(posted))
         check(items["slow.wav"]["verdict"] == "stopped" and items["slow.wav"]["number"] == ""
               and items["slow.wav"]["definition"] is None, "Stop leaves slow.wav unconverted",
@@ -526,6 +527,23 @@ def main():
               and items["after.wav"]["number"] == "@FM00",
               "the file after them converts as @FM00", str(items["after.wav"]))
         os.remove(path("slow.wav"))
+
+        # A file whose samples take more memory than a worker keeps: its chart
+        # is drawn by a new worker, and both are the commands' own.
+        sparse_wav(path("big.wav"), 1, 300 << 20, (300 << 20) + 44)
+        driver.find_element(By.ID, "files").send_keys(path("big.wav"))
+        wait_settled(driver)
+        big = cards(driver)[-1]
+        chart = subprocess.run([args.chart, path("big.wav")], capture_output=True,
+                               check=True).stdout.decode("utf-8")
+        check(big["definition"] == native(args.fdswave, path("big.wav"))[0].decode()
+              and big["svg"] is not None and tree(big["svg"]) == tree(chart),
+              "big.wav (300 MiB of samples): the definition and the chart are the commands'",
+              str(big)[:300])
+        posted = driver.execute_script("return window.posted")
+        check(posted[-2:] == ["big.wav:convert+chart", "big.wav:chart"],
+              "big.wav: its chart was left to a new worker", str(posted))
+        os.remove(path("big.wav"))
 
         # With JavaScript off, the page says so and offers no button.
         driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})

@@ -92,6 +92,17 @@
     };
   }
 
+  // Ends the worker and gives its memory back; a new one waits for the
+  // next file.
+  function freshWorker() {
+    stopWorker();
+    try {
+      startWorker();
+    } catch (error) {
+      worker = null;
+    }
+  }
+
   function stopWorker() {
     if (worker) worker.terminate();
     worker = null;
@@ -100,7 +111,9 @@
   }
 
   function pump() {
-    const next = waves.find((wave) => wave.state === "waiting");
+    // A chart left to this worker comes first: its file is the one that ran.
+    const next =
+      waves.find((wave) => wave.state === "charting") || waves.find((wave) => wave.state === "waiting");
     if (!next) return;
     if (!worker) {
       try {
@@ -114,10 +127,11 @@
     }
     if (!ready || active) return;
     active = next;
+    const steps = next.state === "charting" ? ["chart"] : ["convert", "chart"];
     next.state = "running";
-    setProgress(next, "Reading", 0, next.size);
+    if (steps.includes("convert")) setProgress(next, "Reading", 0, next.size);
     next.item.querySelector(".stop").hidden = false;
-    worker.postMessage({ id: next.id, file: next.file, size: next.size });
+    worker.postMessage({ id: next.id, file: next.file, size: next.size, steps: steps });
   }
 
   function receive(message) {
@@ -149,9 +163,15 @@
       if (wave) fail(wave, String(error));
     }
     if (message.type === "done" && active && active.id === message.id) {
-      if (wave && wave.state === "running") wave.state = wave.status === null ? "failed" : "done";
-      if (wave) settle(wave);
+      if (wave && wave.state === "running" && message.chartNext) {
+        wave.state = "charting";
+      } else if (wave && wave.state === "running") {
+        wave.state = wave.status === null ? "failed" : "done";
+        settle(wave);
+      }
       active = null;
+      // A worker that holds a large memory is ended, which gives it back.
+      if (message.restart) freshWorker();
       pump();
     }
   }
@@ -292,12 +312,12 @@
     const stop = wave.item.querySelector(".stop");
     if (stop) stop.hidden = true;
     const hint = wave.item.querySelector(".chart .hint");
-    if (hint && wave.state !== "running") hint.textContent = "Not drawn.";
+    if (hint) hint.textContent = "Not drawn.";
   }
 
   function stopWave(wave) {
-    if (wave.state !== "running") return;
-    stopWorker();
+    if (wave.state !== "running" && wave.state !== "charting") return;
+    if (wave === active) stopWorker();
     if (wave.status === 0) {
       // Converted already: only its drawing stops.
       wave.state = "done";
@@ -465,26 +485,16 @@
   });
   document.getElementById("clear").addEventListener("click", () => {
     // Whatever runs stops, and its memory is given back with the worker.
-    stopWorker();
+    freshWorker();
     for (const wave of waves) wave.state = "removed";
     waves.length = 0;
     list.textContent = "";
     refresh();
     announce("The list is cleared");
     choose.focus();
-    // A fresh worker waits for the next file.
-    try {
-      startWorker();
-    } catch (error) {
-      worker = null;
-    }
   });
 
   document.getElementById("pick").hidden = false;
   // Ready for the first file before it comes.
-  try {
-    startWorker();
-  } catch (error) {
-    worker = null;
-  }
+  freshWorker();
 })();

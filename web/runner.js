@@ -19,10 +19,8 @@ var FdswaveRunner = (function () {
   // A fresh instance's memory costs a page fault per page at its first touch,
   // which for a file of megabytes takes longer than the conversion. So the last
   // run's memory, zeroed, serves the next instance, of either module: it is
-  // then as a fresh memory is, all zeros, only already mapped. Between two
-  // files, a memory that has grown large is given back (`releaseLarge`); the
-  // chart of the same file still gets it, so that a large file never needs two
-  // stores at once.
+  // then as a fresh memory is, all zeros, only already mapped. A memory that
+  // has grown large (`holdsLarge`) is given back with the whole worker.
   const KEEP_LIMIT = 256 * 1024 * 1024;
   const unreadable = "the browser can no longer read the file; was it moved, changed or deleted?";
   let spareMemory = null;
@@ -172,10 +170,10 @@ var FdswaveRunner = (function () {
     return length;
   }
 
-  function releaseLarge() {
-    block = { file: null, start: 0, bytes: new Uint8Array(0) };
-    if (spareMemory && spareMemory.buffer.byteLength > KEEP_LIMIT) spareMemory = null;
+  // Whether the last run's memory grew past what is worth keeping.
+  function holdsLarge() {
+    return spareMemory !== null && spareMemory.buffer.byteLength > KEEP_LIMIT;
   }
 
-  return { run: run, compile: compile, adopt: adopt, releaseLarge: releaseLarge };
+  return { run: run, compile: compile, adopt: adopt, holdsLarge: holdsLarge };
 })();

@@ -4,13 +4,16 @@
 // started; stopping a file that runs means ending this worker.
 //
 // Messages in:  { type: "start", modules }  the two compiled modules, or null
-//               { id, file, size }         size: the file's size when chosen
+//               { id, file, size, steps }  size: the file's size when chosen;
+//                                          steps: ["convert", "chart"] or ["chart"]
 // Messages out: { type: "ready", modules } the compiled modules, for the next worker
 //               { type: "progress", id, step, done, total }   step: "convert" | "chart"
 //               { type: "converted", id, text, status }       the converter's output
 //               { type: "chart", id, svg, report, status }    the chart command's output
 //               { type: "failed", id, message }               an error of this file's run
-//               { type: "done", id }
+//               { type: "done", id, chartNext, restart }
+//                 chartNext: the chart is left to the next worker
+//                 restart: this worker holds a large memory; end it
 (function () {
   "use strict";
 
@@ -29,27 +32,39 @@
     };
   }
 
-  async function handle(id, file, size) {
+  // Runs the steps asked for. After a run whose memory grew large, the page
+  // ends this worker, which gives all of it back at once (the garbage of the
+  // browser's reads included), and the chart of a large file is drawn by the
+  // next worker: so one large store at a time.
+  async function handle(id, file, size, steps) {
+    let chartNext = false;
     try {
-      const result = await FdswaveRunner.run(
-        createFdswave, "fdswave", file.name, file, size, progress(id, "convert"));
-      postMessage({ type: "converted", id: id, text: decoder.decode(result.out), status: result.status });
-      if (result.status === 0) {
-        const chart = await FdswaveRunner.run(
-          createFdswaveChart, "fdswave-chart", file.name, file, size, progress(id, "chart"));
-        postMessage({
-          type: "chart",
-          id: id,
-          status: chart.status,
-          svg: chart.status === 0 ? decoder.decode(chart.out) : null,
-          report: decoder.decode(chart.err),
-        });
+      let status = 0;
+      if (steps.includes("convert")) {
+        const result = await FdswaveRunner.run(
+          createFdswave, "fdswave", file.name, file, size, progress(id, "convert"));
+        status = result.status;
+        postMessage({ type: "converted", id: id, text: decoder.decode(result.out), status: status });
+      }
+      if (status === 0 && steps.includes("chart")) {
+        if (FdswaveRunner.holdsLarge()) {
+          chartNext = true;
+        } else {
+          const chart = await FdswaveRunner.run(
+            createFdswaveChart, "fdswave-chart", file.name, file, size, progress(id, "chart"));
+          postMessage({
+            type: "chart",
+            id: id,
+            status: chart.status,
+            svg: chart.status === 0 ? decoder.decode(chart.out) : null,
+            report: decoder.decode(chart.err),
+          });
+        }
       }
     } catch (error) {
       postMessage({ type: "failed", id: id, message: String((error && error.message) || error) });
     } finally {
-      FdswaveRunner.releaseLarge();
-      postMessage({ type: "done", id: id });
+      postMessage({ type: "done", id: id, chartNext: chartNext, restart: FdswaveRunner.holdsLarge() });
     }
   }
 
@@ -74,7 +89,6 @@
     const file = new Blob([header, new Int16Array(samples)]);
     await FdswaveRunner.run(createFdswave, "fdswave", "warm.wav", file, file.size);
     await FdswaveRunner.run(createFdswaveChart, "fdswave-chart", "warm.wav", file, file.size);
-    FdswaveRunner.releaseLarge();
   }
 
   async function start(modules) {
@@ -98,7 +112,7 @@
         postMessage({ type: "failed", id: null, message: String((error && error.message) || error) })
       );
     } else {
-      queue = queue.then(() => handle(message.id, message.file, message.size));
+      queue = queue.then(() => handle(message.id, message.file, message.size, message.steps));
     }
   };
 })();
