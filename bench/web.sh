@@ -31,5 +31,6 @@ make_file 100mib.wav $(((100 << 20) / 2))
 make_file 1gib.wav $(((1 << 30) / 2 - 22)) # the whole file is 1 GiB
 
 /usr/bin/python3 "$root/bench/web_bench.py" --page "$root/build/web/page" --fdswave "$build/fdswave" \
+    --chart "$build/fdswave-chart" \
     "$data/small.wav:$later:21" "$data/10mib.wav:$later:21" "$data/100mib.wav:$later:11" \
     "$data/1gib.wav:2:5"

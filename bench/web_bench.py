@@ -6,14 +6,15 @@ right after loading (the first file), then again and again when the one
 before is drawn (the later ones, added to the list). A file's time runs from its choosing (the file input's change
 event) to its definition shown, and to its chart shown; every definition is
 checked against the command's output. The command's time is the median wall
-time of running it on the same file, output to /dev/null, in this same run.
+time of running it on the same file, output to /dev/null, in this same run;
+with --chart, the chart command's time is shown beside the page's chart.
 The page's peak memory is the peak resident memory (VmHWM) of Chromium's
 renderer processes, where the page and its worker run. During the first
 conversion of every file larger than 512 MiB, the page is clicked every 100
 ms; the delay of a click is the time from the click being sent to the page's
 handler running it.
 
-  web_bench.py --page DIR --fdswave EXE FILE:LATER_RUNS:NATIVE_RUNS ...
+  web_bench.py --page DIR --fdswave EXE [--chart EXE] FILE:LATER_RUNS:NATIVE_RUNS ...
 
 Prints one table row per file. Goals: page within 3 times the command, peak
 memory within the file's sample data plus 300 MiB.
@@ -122,6 +123,7 @@ def measure(args, path, later_runs, native_runs):
     expected = subprocess.run([args.fdswave, path], capture_output=True, check=False).stdout.decode()
     subprocess.run(["cat", path], stdout=subprocess.DEVNULL, check=True)  # the page cache warm
     command = native_ms(args.fdswave, path, native_runs)
+    chart_command = native_ms(args.chart, path, max(1, native_runs // 4)) if args.chart else None
 
     options = webdriver.ChromeOptions()
     options.binary_location = args.chromium
@@ -162,6 +164,7 @@ def measure(args, path, later_runs, native_runs):
     later = statistics.median(shown[1:]) if later_runs else float("nan")
     return {
         "file": os.path.basename(path), "size": os.path.getsize(path), "command": command,
+        "chart_command": chart_command,
         "first": shown[0], "later": later, "first_chart": charted[0],
         "later_chart": statistics.median(charted[1:]) if later_runs else float("nan"),
         "peak": peak / 1024, "samples": sample_bytes(path) / MIB,
@@ -174,15 +177,16 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True)
     parser.add_argument("--fdswave", required=True)
+    parser.add_argument("--chart", help="the native fdswave-chart, timed beside the page's chart")
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
     parser.add_argument("files", nargs="+", help="FILE:LATER_RUNS:NATIVE_RUNS")
     args = parser.parse_args()
 
     print("| file | size | command ms | page ms, first | page ms, later (median) | ratio first | "
-          "ratio later | chart shown ms, first / later | page peak MiB | goal MiB | "
+          "ratio later | chart shown ms, first / later | chart command ms | page peak MiB | goal MiB | "
           "longest click delay ms (in page / sent to handled) |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
     status = 0
     for spec in args.files:
         path, later_runs, native_runs = spec.rsplit(":", 2)
@@ -195,9 +199,11 @@ def main():
             status = 1
         click = ("%.0f / %.0f (%d clicks)" % (row["click_page"], row["click_sent"], row["clicks"])
                  if row["click_page"] is not None else "")
-        print("| %s | %.1f MiB | %.1f | %.1f | %.1f | %.2f | %.2f | %.0f / %.0f | %.0f | %.0f | %s |" % (
+        chart_command = "%.0f" % row["chart_command"] if row["chart_command"] is not None else ""
+        print("| %s | %.1f MiB | %.1f | %.1f | %.1f | %.2f | %.2f | %.0f / %.0f | %s | %.0f | %.0f | %s |" % (
             row["file"], row["size"] / MIB, row["command"], row["first"], row["later"], ratio_first,
-            ratio_later, row["first_chart"], row["later_chart"], row["peak"], goal, click), flush=True)
+            ratio_later, row["first_chart"], row["later_chart"], chart_command, row["peak"], goal, click),
+            flush=True)
     return status
 
 
