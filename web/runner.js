@@ -127,7 +127,7 @@ var FdswaveRunner = (function () {
   // same file (the chart reads the file again). Large reads go straight to
   // the module's memory.
   const BLOCK_SIZE = 1024 * 1024;
-  const SLICE_SIZE = 8 * 1024 * 1024;
+  const SLICE_SIZE = 4 * 1024 * 1024;
   const reader = new FileReaderSync();
   let block = { file: null, start: 0, bytes: new Uint8Array(0) };
 
@@ -140,6 +140,17 @@ var FdswaveRunner = (function () {
     } catch (error) {
       throw new Error(unreadable + " (" + ((error && error.name) || error) + ")");
     }
+  }
+
+  // The browser frees a slice's buffer at a collection of young objects,
+  // which only allocation starts, and a run that loads a large file allocates
+  // almost nothing else: so the slices would pile up (about 400 MiB more in
+  // the worker for a file of 1 GiB, measured in Chromium 156). Some small
+  // garbage after each slice lets the collector run and free them.
+  let nudged = null;
+  function nudgeCollector() {
+    nudged = null;
+    for (let i = 0; i < 20000; ++i) nudged = { next: nudged };
   }
 
   function readFile(file, buffer, offset, length, position) {
@@ -156,6 +167,7 @@ var FdswaveRunner = (function () {
         if (slice.length !== size) throw new Error(unreadable);
         buffer.set(slice, offset + done);
         done += size;
+        nudgeCollector();
       }
       return length;
     } else {
