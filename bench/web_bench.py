@@ -188,8 +188,8 @@ def main():
           "longest click delay ms (in page / sent to handled) |")
     print("|---|---|---|---|---|---|---|---|---|---|---|---|")
     status = 0
-    for spec in args.files:
-        path, later_runs, native_runs = spec.rsplit(":", 2)
+    for entry in args.files:
+        path, later_runs, native_runs = entry.rsplit(":", 2)
         path = os.path.abspath(path)
         row = measure(args, path, int(later_runs), int(native_runs))
         goal = row["samples"] + 300
