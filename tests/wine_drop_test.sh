@@ -24,8 +24,9 @@
 #     .mml kept;
 #   - no fdswave.exe beside the program: said once, nothing written;
 #   - targets that cannot be written: a folder in the .mml's place, a .mml
-#     that another program holds open, and a read-only folder (immutable when
-#     run as root, which ignores permissions);
+#     that another program holds open (twice, for two files of one target),
+#     and a read-only folder (immutable when run as root, which ignores
+#     permissions); and a dropped file that another program holds open;
 #   - the wait for a key: none with the output to a file or a pipe or the
 #     console shared with cmd, one on a console of its own (tmux gives Wine's
 #     console a terminal).
@@ -282,7 +283,7 @@ long_stem="$(printf 'n%.0s' {1..253})"
 put "exact/$long_stem.w" 0
 exact_inputs=(song.wav 'song.wav.' tone.wav 'tone.wav ' nul.wav "$long_stem.w")
 sums_before="$(cd exact && md5sum -- "${exact_inputs[@]}")"
-drop 'exact/song.wav.' 'exact/tone.wav ' exact/nul.wav '' "$(windows_path "$dir/exact/sub")" 'Z:\' \
+drop 'exact/song.wav.' 'exact/sub/../tone.wav ' exact/nul.wav '' "$(windows_path "$dir/exact/sub")" 'Z:\' \
     "exact/$long_stem.w"
 expect_status 1 "names that Win32 path handling would change"
 [[ "$(cd exact && md5sum -- "${exact_inputs[@]}")" == "$sums_before" ]] || fail "a dropped file was changed"
@@ -386,27 +387,44 @@ expect_status 1 "a folder in the .mml's place"
 shows "\"good.wav\" $(in_folder taken) not converted: \"good.mml\" is a folder, which a table cannot replace. Rename or move that folder, then drop the file again."
 no_scratch taken
 
-# --- a .mml that another program holds open
+# --- a .mml that another program holds open, and a second file of that
+# target, which is told the same; and a dropped file held open
 mkdir held
 put held/good.wav 0
+put held/GOOD.wave 1
 older_table held/good.mml
-rm -f key
-mkfifo key
-"$wine" "$probe" hold "$(windows_path "$dir/held/good.mml")" <key >held.txt 2>&1 &
-holder=$!
-exec 9>key
-for _ in $(seq 1 600); do
-    grep -q '^held' held.txt && break
-    kill -0 "$holder" 2>/dev/null || break
-    sleep 0.1
+put held/input.wav 2
+# hold FILE: the probe keeps FILE open, shared with no one, until the file
+# descriptor given as $2 is closed; its pid in $holder
+holders=()
+hold() {
+    local fifo="$dir/key-$2"
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    "$wine" "$probe" hold "$(windows_path "$dir/$1")" <"$fifo" >"$dir/held-$2.txt" 2>&1 &
+    holders+=($!)
+    eval "exec $2>\"\$fifo\""
+    for _ in $(seq 1 600); do
+        grep -q '^held' "$dir/held-$2.txt" && break
+        kill -0 "${holders[-1]}" 2>/dev/null || break
+        sleep 0.1
+    done
+    grep -q '^held' "$dir/held-$2.txt" || fail "the probe could not hold $1: $(cat "$dir/held-$2.txt")"
+}
+hold held/good.mml 8
+hold held/input.wav 9
+drop held/good.wav held/GOOD.wave held/input.wav
+exec 8>&- 9>&-
+for holder in "${holders[@]}"; do
+    wait "$holder" || fail "a probe that held a file failed: $(cat held-*.txt)"
 done
-grep -q '^held' held.txt || fail "the probe could not hold good.mml: $(cat held.txt)"
-drop held/good.wav
-exec 9>&-
-wait "$holder" || fail "the probe that held good.mml failed: $(cat held.txt)"
 expect_status 1 "a .mml held open"
 has_table held/good.mml 3 || fail "the .mml held open was changed"
-shows "\"good.wav\" $(in_folder held) not converted: \"good.mml\" is open in another program, which keeps it from being read and replaced. Close it there, then drop the file again."
+[[ ! -e held/input.mml ]] || fail "input.mml was made of a file held open"
+for name in good.wav GOOD.wave; do
+    shows "\"$name\" $(in_folder held) not converted: \"${name%.*}.mml\" is open in another program, which keeps it from being read and replaced. Close it there, then drop the file again."
+done
+shows "\"input.wav\" $(in_folder held) not converted: it is open in another program, which keeps it from being read. Close it there, then drop it again."
 no_scratch held
 
 # --- no converter beside the program

@@ -190,6 +190,20 @@ bool report_help(std::string_view checkpoint, std::string& meaning, std::string&
     return false;
 }
 
+// True when another program has the file at `path` open and lets no one else
+// read it (as some editors and players do), so that it cannot be read now.
+bool held_open(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 // A handle that closes itself.
 class Handle {
 public:
@@ -342,6 +356,11 @@ public:
             return Outcome::refused;
         }
         const std::string shown = quoted(name) + " in " + quoted(shown_folder(folder));
+        if (held_open(input)) {
+            say(shown + " not converted: it is open in another program, which keeps it from being "
+                        "read. Close it there, then drop it again.\n");
+            return Outcome::refused;
+        }
         const std::wstring table_file = table_name(name);
         const std::wstring table = folder + table_file;
         const std::string shown_table = quoted(table_file);
