@@ -6,7 +6,10 @@
 # "<!-- posix -->" and "<!-- /posix -->", made plain text for Notepad, with the
 # section FIRST first and the file names of NAMES ("README.md=README.txt,...")
 # as the reader has them.
-#   cmake -DIN=FILE -DOUT=FILE [-DMANUAL=ON -DFIRST=HEADING -DNAMES=LIST] -P windows_text.cmake
+# With VERSION set, the manual gives the zip's name "fdswave-VERSION-win64"
+# with it (the changelog keeps the names of the past).
+#   cmake -DIN=FILE -DOUT=FILE [-DMANUAL=ON -DFIRST=HEADING -DNAMES=LIST] [-DVERSION=X.Y.Z]
+#     -P windows_text.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/manual_parts.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/markdown_to_text.cmake)
@@ -14,6 +17,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/markdown_to_text.cmake)
 file(READ "${IN}" text)
 string(REPLACE "\r\n" "\n" text "${text}")
 if(MANUAL)
+  if(VERSION)
+    string(REPLACE "fdswave-VERSION-win64" "fdswave-${VERSION}-win64" text "${text}")
+  endif()
   fdswave_between("${text}" "<!-- manual -->\n" "<!-- /manual -->\n" ON manual)
   if(manual STREQUAL "")
     message(FATAL_ERROR "${IN}: no manual part")

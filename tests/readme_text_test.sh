@@ -2,9 +2,10 @@
 # The zip's README.txt, for Notepad: CR LF line ends; no Markdown left outside
 # the command lines of the README's code blocks, which are the only lines that
 # may pass 80 characters; every heading of the README's manual parts, the
-# section "On Windows" first with the drop program before the prompt; and no
-# file named that is not in the zip (a file of the source tree, or a program
-# or text of the kinds the zip holds).
+# section "On Windows" first with the drop program before the prompt; the zip
+# named with its version; and no file named that is not in the zip (a file of
+# the source tree, a program or text of the kinds the zip holds, or a sound,
+# picture or definition file that is not one of the reader's own).
 #   readme_text_test.sh ZIP VERSION SOURCE_DIR
 set -euo pipefail
 zip="$(realpath "$1")"
@@ -75,6 +76,9 @@ for phrase in 'fdswave-drop.exe' 'Opening a prompt' '& .\fdswave.exe lead.wav' '
     fi
 done
 grep -qF '*** Usage: fdswave.exe wave_file' readme.txt || fail "the usage line does not show fdswave.exe"
+# The zip by its name, with the version; no placeholder left.
+grep -qF "$top.zip" readme.txt || fail "README.txt does not name the zip $top.zip"
+! grep -n 'VERSION' readme.txt || fail "README.txt leaves VERSION unfilled"
 
 # Files named: every word that is a file of the source tree (a path, a name
 # with an extension, or a name in capitals such as LICENSE), or that names a
@@ -85,7 +89,10 @@ grep -qF '*** Usage: fdswave.exe wave_file' readme.txt || fail "the usage line d
     sed 's|^\./||') >tree.txt
 { cat tree.txt; sed 's|.*/||' tree.txt; } | grep -E '/|\.|^[A-Z]+$' | sort -u >tree_names.txt
 tr -s ' \t"'"'"'(),;:&' '\n' <readme.txt | sed -E -e 's/[.]+$//' -e 's/.*\\//' | sort -u >words.txt
-{ grep -xFf tree_names.txt words.txt || true; grep -E '\.(exe|bat|cmd|ps1|dll|txt|md)$' words.txt || true; } |
+# Sound, picture and definition files, unless they stand for the reader's own.
+grep -v '^#' "$source_dir/tests/readers_own_files.txt" >readers_own.txt
+{ grep -xFf tree_names.txt words.txt || true; grep -E '\.(exe|bat|cmd|ps1|dll|txt|md)$' words.txt || true
+  grep -E '^[A-Za-z0-9_][A-Za-z0-9_.-]*\.(wav|svg|mml)$' words.txt | grep -vxFf readers_own.txt || true; } |
     sort -u >named.txt
 named="$(wc -l <named.txt)"
 while IFS= read -r word; do
