@@ -344,10 +344,31 @@ for _ in $(seq 1 1500); do
 done
 tmux -L "$socket-stop" kill-server 2>/dev/null || true
 [[ -n "$seen" ]] || fail "stopped: no temporary file was seen while it converted: $(cat out.txt)"
-for _ in $(seq 1 100); do
-    [[ -z "$(find stopped -name 'fdswave-*.tmp')" ]] && break
-    sleep 0.1
+# until_no_scratch TENTHS: waits up to TENTHS tenths of a second for the
+# temporary files of stopped/ to go
+until_no_scratch() {
+    local tries
+    for ((tries = 0; tries < $1; tries++)); do
+        [[ -z "$(find stopped -name 'fdswave-*.tmp')" ]] && return
+        sleep 0.1
+    done
+}
+until_no_scratch 50
+# Wine, unlike Windows, can leave a converter that it was starting when the
+# drop ended stuck in its own start-up, before any of its code runs, holding
+# the file it inherited. Such a process (any holder of the temporary file but
+# the wineserver) is ended here, as closing the window ends it on Windows;
+# then the system alone removes the file.
+for link in /proc/[0-9]*/fd/*; do
+    target="$(readlink "$link" 2>/dev/null)" || continue
+    [[ "$target" == "$dir/stopped/fdswave-"*.tmp* ]] || continue
+    holder="${link#/proc/}"
+    holder="${holder%%/*}"
+    [[ "$(cat "/proc/$holder/comm" 2>/dev/null)" != wineserver* ]] || continue
+    echo "stopped: ending $(tr '\0' ' ' <"/proc/$holder/cmdline" 2>/dev/null), stuck in Wine's start-up"
+    kill -KILL "$holder" 2>/dev/null || true
 done
+until_no_scratch 100
 no_scratch stopped
 converted_before_stop="$(grep -c ' converted to ' out.txt || true)"
 ((converted_before_stop < 60)) || fail "stopped: the drop ended before it was stopped"
