@@ -172,6 +172,9 @@ bool report_help(std::string_view checkpoint, std::string& meaning, std::string&
         end = end == std::string_view::npos ? table.size() : end;
         std::string_view line = table.substr(start, end - start);
         start = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
         std::vector<std::string_view> cells;
         for (std::size_t from = 0;;) {
             const std::size_t tab = line.find('\t', from);
