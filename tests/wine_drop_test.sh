@@ -9,6 +9,7 @@
 #     it, whose older .mml must stay;
 #   - a folder of more than 260 characters;
 #   - 100 files in one call, a command line longer than cmd takes;
+#   - one name in two folders, each line naming its folder;
 #   - the same stem twice: the first converted wins, the second writes
 #     nothing; a refused first file leaves the .mml to the second;
 #   - a dropped .mml (an MML song, a WAV file so named) beside its .wav, in
@@ -196,6 +197,18 @@ shows "\"SONG.wave\" $(in_folder stems) not converted: \"SONG.mml\" is the table
 shows "\"ωMEGA.WAV\" $(in_folder stems) not converted: \"ωMEGA.mml\" is the table of \"Ωmega.wav\", converted before it. Rename one of the two, then drop it again."
 shows "\"other.mml\" $(in_folder stems) not converted: its table would take its own name and replace it. If it is a WAV file, rename it to end in .wav, then drop it again."
 shows "2 of 5 files converted."
+
+# --- one name in two folders: each line names its folder
+mkdir -p twins/a twins/b
+put "twins/a/lead & 1.wav" 0
+put "twins/b/lead & 1.wav" 1
+drop "twins/a/lead & 1.wav" "$(windows_path "$dir/twins/b/lead & 1.wav")"
+expect_status 0 "one name in two folders"
+has_table "twins/a/lead & 1.mml" 0 || fail "twins/a: lead & 1.mml is not its table"
+has_table "twins/b/lead & 1.mml" 1 || fail "twins/b: lead & 1.mml is not its table"
+for twin in a b; do
+    shows "\"lead & 1.wav\" converted to \"lead & 1.mml\" $(in_folder "twins/$twin")."
+done
 
 # --- a refused first file leaves the target to the next one
 mkdir first
