@@ -2,7 +2,8 @@
 # user's editor and Notepad before Windows 10 expect them. With MANUAL set, only
 # the parts of the README between the lines "<!-- manual -->" and
 # "<!-- /manual -->" are kept: the user's manual, without the building and
-# testing that only developers need, made plain text for Notepad, with the
+# testing that only developers need and the POSIX-only parts between
+# "<!-- posix -->" and "<!-- /posix -->", made plain text for Notepad, with the
 # section FIRST first and the file names of NAMES ("README.md=README.txt,...")
 # as the reader has them.
 # With VERSION set, the manual gives the zip's name "fdswave-VERSION-win64"
@@ -23,6 +24,8 @@ if(MANUAL)
   if(manual STREQUAL "")
     message(FATAL_ERROR "${IN}: no manual part")
   endif()
+  # What only a POSIX shell runs is not for Windows users.
+  fdswave_between("${manual}" "<!-- posix -->\n" "<!-- /posix -->\n" OFF manual)
   # The other markers are for the README's own tests.
   string(REGEX REPLACE "<!--[^\n]*-->\n" "" manual "${manual}")
   string(REPLACE "," ";" names "${NAMES}")
