@@ -20,11 +20,11 @@ int fdswave::platform::program_main(const CommandLine& command_line) {
     const char* program_path = !command_line.program_path.empty()
                                    ? command_line.program_path.c_str()
                                    : DEFAULT_PROGRAM_NAME;
-    check(CHECK_ARGC, command_line.count, word(program_path), LINE_ARGC);
+    check(CHECK_ARGC, command_line.count, address_value(program_path), LINE_ARGC);
     // UTF-8 has no byte of '/' or '\' inside a character, so the cut splits none.
     file_label = base_name(command_line.input.utf8);
     std::FILE* stream = open_input(command_line.input);
-    check(CHECK_OPENED, word(stream), 0, LINE_OPEN);
+    check(CHECK_OPENED, address_value(stream), 0, LINE_OPEN);
     (void)std::fseek(stream, 0, SEEK_SET); // its result does not matter: the walk checks every step
 
     const WaveData wave = read_wave(stream);

@@ -1,8 +1,8 @@
 // The system's boundary: the command line's words, opening and moving through
 // the input, memory for the samples, and writing to the standard streams.
 //
-// One room per platform implements it (platform_posix.cpp, platform_windows.cpp)
-// and the build compiles the one that fits the target. Everything else sees
+// One implementation file per platform defines it (platform_posix.cpp,
+// platform_windows.cpp), and the build compiles the one that fits the target. Everything else sees
 // UTF-8 text and standard C streams only.
 #pragma once
 
@@ -55,7 +55,7 @@ bool write_standard_output_binary(std::string_view bytes);
 // line and calls this; every program defines it once.
 int program_main(const CommandLine& command_line);
 
-// Windows room only, for the Windows programs and their tests.
+// Windows implementation only, for the Windows programs and their tests.
 // UTF-8 of UTF-16 text; a lone surrogate becomes U+FFFD.
 std::string utf8(std::wstring_view text);
 // UTF-16 of UTF-8 text.

@@ -1,4 +1,4 @@
-// The Windows room of the platform boundary: UTF-16 names at any length, the
+// The Windows implementation of the platform layer: UTF-16 names at any length, the
 // runtime's 64-bit seek, and console output in the console's own wide text.
 #include "platform.hpp"
 
