@@ -1,6 +1,6 @@
 // The Windows implementation of the platform layer: UTF-16 names at any length, the
 // runtime's 64-bit seek, and console output in the console's own wide text.
-#include "platform.hpp"
+#include "platform_windows.hpp"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -7,7 +7,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "platform.hpp"
+#include "platform_windows.hpp"
 #include "quote_argument.hpp"
 
 #include <string>
