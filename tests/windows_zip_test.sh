@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Windows zip as a user unpacks it: one folder fdswave-VERSION-win64/ with
 # the converter, the chart command, the program to drop files on, the README's
-# user part, the license and the changelog, the license and the changelog with
-# CR LF line ends; the executable's version information as Windows reads it
-# (under Wine) and its manifest.
+# user part, the license and the changelog, the license with CR LF line ends;
+# the executable's version information as Windows reads it (under Wine) and
+# its manifest.
 #   windows_zip_test.sh WINE ZIP PROBE_EXE VERSION SOURCE_DIR
 set -euo pipefail
 wine="$1"
@@ -36,13 +36,10 @@ $top/fdswave.exe"
 $listing"
 
 # Every line ends with CR LF, the last one too; the text is the source's.
-crlf_of() { sed 's/$/\r/' "$1"; }
-for text in CHANGELOG.txt:CHANGELOG.md LICENSE.txt:LICENSE; do
-    cmp -s "$top/${text%%:*}" <(crlf_of "$source_dir/${text#*:}") ||
-        fail "${text%%:*} is not ${text#*:} with CR LF line ends"
-done
+cmp -s "$top/LICENSE.txt" <(sed 's/$/\r/' "$source_dir/LICENSE") ||
+    fail "LICENSE.txt is not LICENSE with CR LF line ends"
 
-# README.txt: its own test (readme_text_test.sh).
+# README.txt and CHANGELOG.txt: their own test (readme_text_test.sh).
 
 # The version information, as Windows reads it.
 # Standard error to a file: Wine's services, which the first run in a prefix
