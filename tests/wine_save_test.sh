@@ -13,9 +13,8 @@ examples="$(realpath "$4")"
 export WINEDEBUG=-all
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-line="$(awk 'index($0, "<!-- save-cmd") == 1 { marked = 1; next }
-             marked && /^```/ { if (inside) exit; inside = 1; next }
-             inside { print }' "$readme")"
+source "$(dirname "$0")/readme_block.sh"
+line="$(block save-cmd)"
 [[ -n "$line" ]] || { echo "no save-cmd line in $readme"; exit 1; }
 cd "$dir"
 crlf() { sed 's/$/\r/'; }
