@@ -1,8 +1,9 @@
 # The Debian package: the converter and the chart command, dynamically linked,
 # hardened and stripped, with computed library dependencies, their compressed
 # manual pages, and under
-# /usr/share/doc/fdswave the copyright file, both changelogs and the user's
-# manual (the README's manual parts for a POSIX system), laid out under /usr. Two builds give the same bytes.
+# /usr/share/doc/fdswave the copyright file, both changelogs, the user's
+# manual (the README's manual parts for a POSIX system) and the examples, laid
+# out under /usr. Two builds give the same bytes.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog REQUIRED)
 find_program(DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
@@ -79,6 +80,7 @@ install(FILES ${PROJECT_BINARY_DIR}/fdswave.1.gz ${PROJECT_BINARY_DIR}/fdswave-c
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${debian_docs}/changelog.Debian.gz
     ${debian_docs}/changelog.gz ${debian_docs}/README.md.gz
   DESTINATION share/doc/fdswave)
+install(FILES ${FDSWAVE_EXAMPLES} DESTINATION share/doc/fdswave/examples)
 
 # CPack stamps the archives and every file in them with SOURCE_DATE_EPOCH
 # when it is set; cpack reads this file when it starts.

@@ -50,8 +50,10 @@ set_target_properties(fdswave-chart-web PROPERTIES OUTPUT_NAME fdswave-chart
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/modules)
 
 # The page: its sources, the two modules, and the table of reports as a script.
-set(fdswave_web_page_files "")
-foreach(file index.html style.css runner.js app.js)
+# index.html shows the version in its footer.
+configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${fdswave_web_page_dir}/index.html @ONLY)
+set(fdswave_web_page_files ${fdswave_web_page_dir}/index.html)
+foreach(file style.css runner.js app.js)
   add_custom_command(OUTPUT ${fdswave_web_page_dir}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/${file} ${fdswave_web_page_dir}/${file}
     DEPENDS ${PROJECT_SOURCE_DIR}/web/${file})

@@ -6,8 +6,11 @@
 # writer indents a table by two, so that its rules too stay within 80. With
 # MANUAL set, only the parts of the README between the lines "<!-- manual -->"
 # and "<!-- /manual -->" are kept: the user's manual, without the building and
-# testing that only developers need, with the section FIRST first.
+# testing that only developers need, with the section FIRST first; with
+# VERSION set, the manual gives the zip's name "fdswave-VERSION-win64" with it
+# (the changelog keeps the names of the past).
 #   cmake -DIN=FILE -DOUT=FILE [-DPANDOC=PROGRAM -DNAMES=LIST [-DMANUAL=ON -DFIRST=HEADING]]
+#     [-DVERSION=X.Y.Z]
 #     -P windows_text.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/manual_parts.cmake)
@@ -15,6 +18,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/manual_parts.cmake)
 file(READ "${IN}" text)
 string(REPLACE "\r\n" "\n" text "${text}")
 if(MANUAL)
+  if(VERSION)
+    string(REPLACE "fdswave-VERSION-win64" "fdswave-${VERSION}-win64" text "${text}")
+  endif()
   fdswave_between("${text}" "<!-- manual -->\n" "<!-- /manual -->\n" ON text)
   if(text STREQUAL "")
     message(FATAL_ERROR "${IN}: no manual part")

@@ -31,7 +31,8 @@ fi
 for f in usr/bin/fdswave usr/bin/fdswave-chart usr/share/man/man1/fdswave.1.gz \
     usr/share/man/man1/fdswave-chart.1.gz usr/share/doc/fdswave/copyright \
     usr/share/doc/fdswave/changelog.Debian.gz usr/share/doc/fdswave/changelog.gz \
-    usr/share/doc/fdswave/README.md.gz; do
+    usr/share/doc/fdswave/README.md.gz usr/share/doc/fdswave/examples/sine100.wav \
+    usr/share/doc/fdswave/examples/sine100.txt usr/share/doc/fdswave/examples/sine100.svg; do
     grep -q " \./$f$" <<<"$listing" || { echo "the package lacks /$f"; exit 1; }
 done
 
@@ -43,8 +44,11 @@ unpacked="$(mktemp -d)"
 trap 'rm -rf "$unpacked"' EXIT
 dpkg -x "$deb" "$unpacked"
 "$unpacked/usr/bin/fdswave" examples/sine100.wav | cmp - examples/sine100.txt
+for example in examples/*.wav examples/*.txt examples/sine100.svg; do
+    cmp "$example" "$unpacked/usr/share/doc/fdswave/$example"
+done
 gzip -dc "$unpacked/usr/share/doc/fdswave/changelog.gz" | cmp - CHANGELOG.md
 "$unpacked/usr/bin/fdswave-chart" examples/sine100.wav | cmp - examples/sine100.svg
 gzip -dc "$unpacked/usr/share/doc/fdswave/README.md.gz" | cmp - build/deb/manual/README.md
-echo "the unpacked package converts and draws examples/sine100.wav as expected and holds the user's manual and CHANGELOG.md"
+echo "the unpacked package converts and draws examples/sine100.wav as expected and holds the examples, the user's manual and CHANGELOG.md"
 tests/package_docs_test.sh "$unpacked/usr" /usr

@@ -138,17 +138,116 @@ std::string sample_points(const WaveData& wave) {
     return points;
 }
 
+// At least this many spacings between rising crossings (four crossings,
+// three cycles and more) make a plain repetition, when at least STEADY_SHARE
+// of them lie within STEADY_SPREAD of their mean.
+constexpr std::size_t SPACINGS_NEEDED = 3;
+constexpr double STEADY_SHARE = 0.9;
+constexpr double STEADY_SPREAD = 0.1;
+// The margin around the mean, as a share of the wave's RMS, that a crossing
+// must pass from below to above.
+constexpr double MARGIN = 0.25;
+
+// A name as a shell word in the recipe: as it stands when it holds only
+// letters, digits and . _ - (and does not start with -), else a stand-in.
+std::string shell_name(std::string_view name) {
+    const bool plain =
+        !name.empty() && name.front() != '-' && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '.' || c == '_' || c == '-';
+        });
+    return plain ? std::string(name) : std::string("input.wav");
+}
+
 } // namespace
+
+CycleReading read_cycles(const WaveData& wave) {
+    const std::uint32_t count = wave.sample_count;
+    CycleReading reading;
+    if (count < 2) {
+        return reading;
+    }
+    double sum = 0;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        sum += wave.sample_store[k];
+    }
+    const double mean = sum / count;
+    double squares = 0;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const double x = wave.sample_store[k] - mean;
+        squares += x * x;
+    }
+    const double margin = MARGIN * std::sqrt(squares / count);
+    if (!(margin > 0)) {
+        return reading;
+    }
+    // Rising crossings: the place, between two samples, where the wave passes
+    // the mean after it was below the margin. They are walked twice rather
+    // than kept: noise of a large file has hundreds of millions of them.
+    const auto each_crossing = [&wave, count, mean, margin](auto&& visit) {
+        bool below = false;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const double x = wave.sample_store[k] - mean;
+            if (x < -margin) {
+                below = true;
+            } else if (below && x >= 0) {
+                const double previous = wave.sample_store[k - 1] - mean; // below 0, so k > 0
+                visit(k - x / (x - previous));
+                below = false;
+            }
+        }
+    };
+    std::uint64_t crossings = 0;
+    double first = 0;
+    double last = 0;
+    each_crossing([&](double at) {
+        first = crossings++ == 0 ? at : first;
+        last = at;
+    });
+    if (crossings < SPACINGS_NEEDED + 1) {
+        return reading;
+    }
+    // The mean spacing from the first crossing to the last, and how many
+    // spacings lie near it.
+    const auto spacings = static_cast<double>(crossings - 1);
+    const double period = (last - first) / spacings;
+    std::uint64_t steady = 0;
+    std::uint64_t seen = 0;
+    double previous = 0;
+    each_crossing([&](double at) {
+        if (seen != 0 && std::fabs(at - previous - period) <= STEADY_SPREAD * period) {
+            ++steady;
+        }
+        // A cycle from the middle of the file, away from a start or an end
+        // that may still be settling.
+        if (seen == crossings / 2) {
+            reading.start = static_cast<std::uint32_t>(std::ceil(at));
+        }
+        ++seen;
+        previous = at;
+    });
+    if (static_cast<double>(steady) < STEADY_SHARE * spacings) {
+        reading.start = 0;
+        return reading;
+    }
+    reading.cycles = static_cast<std::uint32_t>(std::llround(count / period));
+    reading.period = static_cast<std::uint32_t>(std::llround(period));
+    return reading;
+}
 
 std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::string_view name) {
     const std::string title = xml_text(name);
     const std::string count = std::to_string(wave.sample_count);
+    const CycleReading reading = read_cycles(wave);
+    // A file of many cycles gets three more lines below the legend.
+    const std::string height = reading.cycles != 0 ? "450" : "390";
     std::string svg;
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"390\" "
-           "viewBox=\"0 0 720 390\" font-family=\"sans-serif\" font-size=\"12\">\n";
+    append_all(svg, {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"", height,
+                     "\" viewBox=\"0 0 720 ", height,
+                     "\" font-family=\"sans-serif\" font-size=\"12\">\n"});
     append_all(svg, {"<title>", title, ": ", count,
                      " samples and the 64 table entries made of them</title>\n"});
-    svg += "<rect width=\"720\" height=\"390\" fill=\"white\"/>\n";
+    append_all(svg, {"<rect width=\"720\" height=\"", height, "\" fill=\"white\"/>\n"});
     // Grid and scales: sample values on the left, entries on the right.
     for (const int entry : {0, 16, 32, 48, 63}) {
         const std::string y = number(entry_y(entry));
@@ -178,8 +277,8 @@ std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::st
     }
     svg += "\"/>\n";
     // Labels and legend.
-    append_all(svg, {"<text x=\"", number(LEFT), "\" y=\"20\" font-size=\"14\">", title,
-                     ": one cycle in, 64 entries of 6 bits out</text>\n"});
+    append_all(svg, {"<text x=\"", number(LEFT), "\" y=\"20\" font-size=\"14\">", title, ": ",
+                     count, " samples in, 64 entries of 6 bits out</text>\n"});
     append_all(svg, {"<text x=\"", number(LEFT - 6), "\" y=\"", number(TOP - 8),
                      "\" text-anchor=\"end\">sample</text>\n"});
     append_all(svg, {"<text x=\"", number(LEFT + WIDTH + 6), "\" y=\"", number(TOP - 8),
@@ -196,6 +295,27 @@ std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::st
                      "\" stroke=\"#d62728\" stroke-width=\"2\"/>\n"});
     append_all(svg, {"<text x=\"", number(LEFT + 270), "\" y=\"", legend_text_y,
                      "\">the 64 table entries (0 to 63)</text>\n"});
+    if (reading.cycles != 0) {
+        // The reading, for a person and, in its data- attributes, for the page.
+        const std::string cycles = std::to_string(reading.cycles);
+        const std::string period = std::to_string(reading.period);
+        const std::string recipe = "sox -D " + xml_text(shell_name(name)) +
+                                   " -b 16 -c 1 -e signed-integer cycle.wav trim " +
+                                   std::to_string(reading.start) + "s " + period + "s";
+        append_all(svg, {"<g id=\"cycles\" data-cycles=\"", cycles, "\" data-period=\"", period,
+                         "\" data-recipe=\"", recipe, "\">\n"});
+        append_all(
+            svg,
+            {"<text x=\"", number(LEFT), "\" y=\"", number(TOP + HEIGHT + 64),
+             "\" fill=\"#d62728\">This file holds about ", cycles,
+             " cycles, not one: the table squeezes all of them into its 64 entries.</text>\n"});
+        append_all(svg, {"<text x=\"", number(LEFT), "\" y=\"", number(TOP + HEIGHT + 82),
+                         "\">One cycle is about ", period,
+                         " samples long; this cuts one out:</text>\n"});
+        append_all(svg, {"<text x=\"", number(LEFT), "\" y=\"", number(TOP + HEIGHT + 100),
+                         "\" font-family=\"monospace\">", recipe, "</text>\n"});
+        svg += "</g>\n";
+    }
     svg += "</svg>\n";
     return svg;
 }

@@ -2,7 +2,8 @@
 # The chart command: the README's picture is what it draws of the sine
 # example; a refused input leaves standard output empty, the converter's report
 # on standard error and status 1; names become well-formed text; a long wave
-# keeps a small image; an output that cannot be written is status 1.
+# keeps a small image; an output that cannot be written is status 1; a file
+# of many cycles is said to hold about so many, with the recipe that cuts one.
 # With a RUNNER (wine, or qemu for another processor), a build for another
 # machine: the same bytes, the same refusals; names outside ASCII and a full
 # disk are then not tried.
@@ -81,9 +82,45 @@ if [[ -z "$runner" ]]; then
         fail "an empty word 0: status $status, standard error: $(cat err)"
 fi
 
+# The cycles a file holds: the title gives the sample count and never claims
+# one cycle; a file that plainly repeats (a second of 440 Hz, any shape) gets
+# about how many cycles it holds and the recipe that cuts one; one cycle of a
+# sine, a square or a saw, and white noise, get no word of cycles.
+# NAME|WAVGEN ARGUMENTS|CYCLES (empty: no word)|PERIOD
+cycle_cases=(
+    "one sine cycle|sine 100||"
+    "one square cycle|square 80||"
+    "one saw cycle|saw 256||"
+    "white noise|noise 44100||"
+    "a second of a 440 Hz sine|--cycles 440 sine 44100|440|100"
+    "a second of a 440 Hz saw|--cycles 440 saw 44100|440|100"
+    "six cycles of a square|--cycles 6 square 480|6|80"
+)
+for entry in "${cycle_cases[@]}"; do
+    IFS='|' read -r name arguments cycles period <<<"$entry"
+    read -ra words <<<"$arguments"
+    "$wavgen" "${words[@]}" wave.wav
+    samples="$(od -An -tu4 -j40 -N4 wave.wav | tr -d ' ')"
+    samples=$((samples / 2))
+    chart wave.wav >wave.svg 2>run-err.txt
+    grep -qF "wave.wav: $samples samples in, 64 entries of 6 bits out</text>" wave.svg ||
+        fail "$name: the title does not give the $samples samples: $(grep 'font-size="14"' wave.svg)"
+    grep -q 'one cycle in' wave.svg && fail "$name: the chart claims one cycle in"
+    if [[ -z "$cycles" ]]; then
+        ! grep -qi 'cycles' wave.svg || fail "$name: the chart speaks of cycles: $(grep -i cycles wave.svg)"
+    else
+        recipe="sox -D wave.wav -b 16 -c 1 -e signed-integer cycle.wav trim "
+        grep -qF "<g id=\"cycles\" data-cycles=\"$cycles\" data-period=\"$period\" data-recipe=\"$recipe" wave.svg &&
+            grep -qF "This file holds about $cycles cycles, not one" wave.svg &&
+            grep -qF "One cycle is about $period samples long; this cuts one out:" wave.svg &&
+            grep -qE ">$recipe[0-9]+s ${period}s</text>" wave.svg ||
+            fail "$name: not about $cycles cycles of $period samples with the recipe: $(grep -A4 'id="cycles"' wave.svg)"
+    fi
+done
+
 if [[ -n "$runner" ]]; then
     ((failures == 0)) || exit 1
-    echo "under $(basename "$runner"): the README's picture and ${#cases[@]} refusals as expected"
+    echo "under $(basename "$runner"): the README's picture, ${#cases[@]} refusals and ${#cycle_cases[@]} cycle readings as expected"
     exit 0
 fi
 
@@ -101,6 +138,18 @@ points="$(sed -n 's/^<polyline .* points="\([^"]*\)".*/\1/p' long.svg | wc -w)"
 ((points == 1200)) || fail "the long wave's line has $points points, not 1200"
 grep -qF 'the 100000 input samples' long.svg || fail "the long wave's legend is wrong"
 
+# The recipe that the chart shows cuts one cycle: of that, the chart says
+# nothing of cycles, and its samples are those of one cycle.
+if command -v sox >/dev/null; then
+    "$wavgen" --cycles 440 sine 44100 tone.wav
+    chart tone.wav >tone.svg 2>run-err.txt
+    recipe="$(sed -n 's/.* data-recipe="\([^"]*\)".*/\1/p' tone.svg | sed 's/tone.wav/"$0"/')"
+    bash -c "$recipe" tone.wav
+    chart cycle.wav >cycle.svg 2>run-err.txt
+    [[ "$(soxi -s cycle.wav)" == 100 ]] && ! grep -qi cycles cycle.svg ||
+        fail "the chart's recipe does not cut one cycle: $(soxi -s cycle.wav) samples, $(grep -ci cycles cycle.svg) words of cycles"
+fi
+
 # Standard output that takes nothing: status 1 and a reason on standard error.
 if [[ -w /dev/full ]]; then
     status=0
@@ -109,4 +158,4 @@ if [[ -w /dev/full ]]; then
 fi
 
 ((failures == 0)) || exit 1
-echo "the README's picture, ${#cases[@]} refusals, names, a long wave and a full disk: as expected"
+echo "the README's picture, ${#cases[@]} refusals, ${#cycle_cases[@]} cycle readings and the recipe, names, a long wave and a full disk: as expected"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks what lands there: the
-# converter and the chart command run, and their manual pages render.
-# The documents installed name only what is installed.
+# converter and the chart command run, and their manual pages render; the
+# manual page's example, on the installed example file, prints what it shows.
+# The documents installed name only what is installed. The README's lines
+# that remove an install remove it all.
 #   install_test.sh BUILD_DIR EXAMPLES_DIR INSTALL_PREFIX SOURCE_DIR
 set -euo pipefail
 build="$1"
@@ -17,10 +19,32 @@ for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS EXAMPLE "SEE 
     grep -q "^$heading" <<<"$page" || { echo "manual page lacks $heading"; exit 1; }
 done
 grep -q "Can't allocate memory" <<<"$page"
+# The manual page's example, run on the installed example file, prints what
+# the page shows.
+example="$(sed -n '/^\.SH EXAMPLE/,/^\.fi/p' "$prefix/share/man/man1/fdswave.1" | sed -n '/^\$ fdswave /,/^\.fi/p' | sed '$d')"
+shown_file="$(head -n 1 <<<"$example" | sed 's/^\$ fdswave //')"
+[[ "$shown_file" == "$named_prefix"/share/doc/fdswave/examples/*.wav ]] ||
+    { echo "the manual page's example converts $shown_file, not an installed example"; exit 1; }
+"$prefix/bin/fdswave" "$prefix${shown_file#"$named_prefix"}" | cmp - <(tail -n +2 <<<"$example") ||
+    { echo "the manual page's example does not print what it shows"; exit 1; }
 "$prefix/bin/fdswave-chart" "$examples/sine100.wav" | cmp - "$examples/sine100.svg"
 page="$(MANWIDTH=80 man -l "$prefix/share/man/man1/fdswave-chart.1" 2>&1)"
 for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS EXAMPLE "SEE ALSO"; do
     grep -q "^$heading" <<<"$page" || { echo "the chart's manual page lacks $heading"; exit 1; }
 done
 bash "$source_dir/tests/package_docs_test.sh" "$prefix" "$named_prefix"
-echo "installed and rendered: $(find "$prefix" -type f | sed "s|$prefix/||" | tr '\n' ' ')"
+installed="$(find "$prefix" -type f | sed "s|$prefix/||" | tr '\n' ' ')"
+echo "installed and rendered: $installed"
+
+# The README's lines that remove the install, with this build and prefix in
+# place of build/release and /usr/local: no file is left, nor fdswave's folder.
+readme="$source_dir/README.md"
+source "$source_dir/tests/readme_block.sh"
+uninstall="$(block uninstall)"
+[[ "$uninstall" == *install_manifest.txt* ]] || { echo "no uninstall lines in the README"; exit 1; }
+uninstall="${uninstall//build\/release/$build}"
+(cd "$prefix" && bash -ec "${uninstall//\/usr\/local/$prefix}")
+left="$(find "$prefix" -mindepth 1 -not -type d)"
+[[ -z "$left" && ! -e "$prefix/share/doc/fdswave" ]] ||
+    { echo "the README's uninstall lines leave: $left $(ls -d "$prefix/share/doc/fdswave" 2>/dev/null)"; exit 1; }
+echo "the README's uninstall lines remove all $(wc -w <<<"$installed") files and fdswave's folders"

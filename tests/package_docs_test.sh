@@ -4,8 +4,9 @@
 # share/doc/fdswave, and the manual pages. Named are: links and pictures of
 # the Markdown; absolute paths under the installed prefix; manual pages of
 # fdswave's own; the names of readmes, licenses, changelogs and Windows
-# programs. A path of the sources' tree (examples/, tests/, build/, ...) is
-# never installed, so naming one fails. Web addresses are listed, not fetched.
+# programs; every .wav, .svg and .mml file that is not one of the names that
+# stand for the reader's own files. A path of the sources' tree (examples/,
+# tests/, build/, ...) is never installed, so naming one fails. Web addresses are listed, not fetched.
 # The changelogs are history: they name files of past versions and of other
 # platforms' packages, so only their links are checked.
 #   package_docs_test.sh TREE PREFIX
@@ -19,11 +20,15 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 checked=0
 ok() { echo "  $1: $2"; checked=$((checked + 1)); }
 
+# The names that stand for the reader's own files in the commands shown.
+readers_own="$(grep -v '^#' "$(dirname "$0")/readers_own_files.txt" | tr '\n' ' ')"
+
 [[ -d "$docs" ]] || { echo "no $docs"; exit 1; }
 shopt -s nullglob
 documents=("$docs"/* "$tree"/share/man/man*/*)
 ((${#documents[@]} > 0)) || { echo "no documents installed"; exit 1; }
 for document in "${documents[@]}"; do
+    [[ -f "$document" ]] || continue # the examples' folder holds no documents
     name="${document#"$tree"/}"
     case "$document" in
     *.gz) text="$(gzip -dc "$document")" ;;
@@ -85,6 +90,21 @@ for document in "${documents[@]}"; do
     done < <(sed 's/\\-/-/g' <<<"$text" |
         grep -oE '\b(README|LICENSE|CHANGELOG|copyright|changelog)(\.[A-Za-z]+)*\b|\b[A-Za-z0-9_-]+\.(exe|bat)\b' |
         grep -vxE 'copyright|changelog' | sort -u || true)
+    # Sound, picture and definition files: the reader's own (the names that
+    # stand for them in commands) or files of the package, found by name.
+    while IFS= read -r file; do
+        [[ -n "$file" ]] || continue
+        base="${file##*/}"
+        if [[ " $readers_own " == *" $base "* ]]; then
+            ok "the reader's file" "$file"
+        elif [[ "$file" == /* ]]; then
+            continue # an absolute path, checked above
+        elif [[ -n "$(find "$tree" -name "$base" -print -quit)" ]]; then
+            ok "file" "$file"
+        else
+            fail "$name names $file, which is not installed"
+        fi
+    done < <(sed 's/\\-/-/g' <<<"$text" | grep -oE '[A-Za-z0-9_./-]*[A-Za-z0-9_]\.(wav|svg|mml)\b' | sort -u || true)
     # The word "copyright" in backticks is the file's name.
     if grep -qF '`copyright`' <<<"$text"; then
         [[ -e "$docs/copyright" ]] && ok "file" "copyright" || fail "$name names copyright, which is not installed"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The zip's README.txt and CHANGELOG.txt, for Notepad: CR LF line ends; no
-# Markdown left outside the command lines of the sources' code blocks, which
-# are the only lines that may pass 80 characters. README.txt: every heading of
+# Markdown left outside the commands of the sources' code blocks and code
+# spans, which are the only lines that may pass 80 characters (a command
+# longer than a line stands whole on a line of its own, to be copied). README.txt: every heading of
 # the README's manual parts, the section "On Windows" first with the drop
-# program before the prompt; and no file named that is not in the zip (a file
-# of the source tree, or a program or text of the kinds the zip holds).
-# CHANGELOG.txt: every release of CHANGELOG.md, newest first.
+# program before the prompt; the zip named with its version; and no file named
+# that is not in the zip (a file of the source tree, a program or text of the
+# kinds the zip holds, or a sound, picture or definition file that is not one
+# of the reader's own). CHANGELOG.txt: every release of CHANGELOG.md, newest
+# first.
 #   readme_text_test.sh ZIP VERSION SOURCE_DIR
 set -euo pipefail
 zip="$(realpath "$1")"
@@ -30,15 +33,18 @@ awk '/^<!-- \/manual -->$/ { inside = 0; next } /^<!-- manual -->$/ { inside = 1
      inside' "$source_dir/README.md" >manual.md
 
 # plain_text TEXT MARKDOWN: TEXT has CR LF line ends, and outside the lines of
-# MARKDOWN's code blocks (without their indentation) no Markdown marks and no
-# line past 80 characters. TEXT without its CRs is left in TEXT.lf.
+# MARKDOWN's code blocks (without their indentation) and its code spans, each
+# alone on an indented line, no Markdown marks and no line past 80 characters.
+# TEXT without its CRs is left in TEXT.lf.
 plain_text() {
     local text="$1" name number line stripped mark start
     name="$(basename "$text")"
     [[ "$(tr -d '\r' <"$text" | tr -cd '\n' | wc -c)" == "$(grep -c $'\r$' "$text")" ]] ||
         fail "$name: a line without CR LF"
     tr -d '\r' <"$text" >"$name.lf"
-    awk '/^ *```/ { code = !code; next } code { sub(/^ +/, ""); print }' "$2" | sort -u >code.txt
+    { awk '/^ *```/ { code = !code; next } code { sub(/^ +/, ""); print }' "$2"
+      awk '/^ *```/ { code = !code; next } !code' "$2" | { grep -o '`[^`]*`' || true; } | tr -d '`'; } |
+        sort -u >code.txt
     number=0
     while IFS= read -r line; do
         number=$((number + 1))
@@ -90,6 +96,9 @@ for phrase in 'fdswave-drop.exe' 'Opening a prompt' '& .\fdswave.exe lead.wav' '
     fi
 done
 grep -qF '*** Usage: fdswave.exe wave_file' readme.txt || fail "the usage line does not show fdswave.exe"
+# The zip by its name, with the version; no placeholder left.
+grep -qF "$top.zip" readme.txt || fail "README.txt does not name the zip $top.zip"
+! grep -n 'VERSION' readme.txt || fail "README.txt leaves VERSION unfilled"
 
 # Files named: every word that is a file of the source tree (a path, a name
 # with an extension, or a name in capitals such as LICENSE), or that names a
@@ -100,7 +109,10 @@ grep -qF '*** Usage: fdswave.exe wave_file' readme.txt || fail "the usage line d
     sed 's|^\./||') >tree.txt
 { cat tree.txt; sed 's|.*/||' tree.txt; } | grep -E '/|\.|^[A-Z]+$' | sort -u >tree_names.txt
 tr -s ' \t"'"'"'(),;:&' '\n' <readme.txt | sed -E -e 's/[.]+$//' -e 's/.*\\//' | sort -u >words.txt
-{ grep -xFf tree_names.txt words.txt || true; grep -E '\.(exe|bat|cmd|ps1|dll|txt|md)$' words.txt || true; } |
+# Sound, picture and definition files, unless they stand for the reader's own.
+grep -v '^#' "$source_dir/tests/readers_own_files.txt" >readers_own.txt
+{ grep -xFf tree_names.txt words.txt || true; grep -E '\.(exe|bat|cmd|ps1|dll|txt|md)$' words.txt || true
+  grep -E '^[A-Za-z0-9_][A-Za-z0-9_.-]*\.(wav|svg|mml)$' words.txt | grep -vxFf readers_own.txt || true; } |
     sort -u >named.txt
 named="$(wc -l <named.txt)"
 while IFS= read -r word; do

@@ -9,7 +9,10 @@
 # that example does. Then the optional step that uses the whole range
 # (marked "norm") on a quiet cycle, which must then reach both ends of the
 # scale, and the test cycle (marked "test-cycle"), which must be one cycle of
-# exactly 100 samples that converts to that example's table.
+# exactly 100 samples that converts to that example's table. Then the saws of
+# 128 and 100 samples (marked "even-picks"), whose tables must be as the
+# README says, and the lines that show and remove a DC offset (marked
+# "dc-offset").
 #   sound_recipes_test.sh README EXAMPLES_DIR FDSWAVE_DIR
 set -euo pipefail
 readme="$1"
@@ -25,11 +28,11 @@ blocks() { # KIND_REGEX
          inside && /^(sox|ffmpeg) / { print }' "$readme"
 }
 blocks recipes >"$dir/recipes"
-blocks 'recipes|norm|test-cycle' >"$dir/marked"
+blocks 'recipes|norm|test-cycle|even-picks|dc-offset' >"$dir/marked"
 grep -E '^(sox|ffmpeg) ' "$readme" >"$dir/all" || true
 [[ -s "$dir/recipes" ]] || { echo "no recipe block found in $readme"; exit 1; }
 if ! cmp -s "$dir/marked" "$dir/all"; then
-    echo "sox or ffmpeg lines of $readme outside a block marked <!-- recipes, norm or test-cycle -->:"
+    echo "sox or ffmpeg lines of $readme outside a block marked <!-- recipes, norm, test-cycle, even-picks or dc-offset -->:"
     grep -vxF -f "$dir/marked" "$dir/all"
     exit 1
 fi
@@ -158,3 +161,39 @@ samples="$(soxi -s "$dir/cycle/$made")"
 "$fdswave" "$dir/cycle/$made" | cmp - "$expected" ||
     { echo "the test cycle's table is not that of examples/sine100.wav"; exit 1; }
 echo "ok: $cycle: one cycle of 100 samples, the bundled sine's table"
+
+# Evenly spaced picks: the saw of 128 samples gives every level once, 00 to
+# 63; that of 100 samples skips a level and repeats the next at three places
+# and never reaches 63, as the README says.
+picks="$(blocks even-picks)"
+[[ "$(wc -l <<<"$picks")" == 2 ]] || { echo "not two even-picks lines: $picks"; exit 1; }
+rm -rf "$dir/picks" && mkdir "$dir/picks"
+(cd "$dir/picks" && bash -c "$picks") </dev/null
+"$fdswave" "$dir/picks/saw128.wav" | entries | tr '\n' ' ' >"$dir/saw128"
+"$fdswave" "$dir/picks/saw100.wav" | entries | tr '\n' ' ' >"$dir/saw100"
+[[ "$(cat "$dir/saw128")" == "$(seq -f %02g -s ' ' 0 63) " ]] ||
+    { echo "the saw of 128 samples does not give every level once: $(cat "$dir/saw128")"; exit 1; }
+for triple in "14 16 16" "30 32 32" "46 48 48"; do
+    grep -qF " $triple " "$dir/saw100" || { echo "the saw of 100 samples lacks $triple: $(cat "$dir/saw100")"; exit 1; }
+done
+! grep -q '63' "$dir/saw100" || { echo "the saw of 100 samples reaches 63: $(cat "$dir/saw100")"; exit 1; }
+echo "ok: even picks: 128 samples give 00 to 63 once each; 100 give $(cat "$dir/saw100")"
+
+# A DC offset of 0.25 (a sine at half volume, shifted): stats shows it, every
+# entry lies 8 above those of the same sine without it, and the dcshift line
+# gives that sine's table back.
+offset="$(blocks dc-offset)"
+[[ "$(wc -l <<<"$offset")" == 2 ]] || { echo "not two dc-offset lines: $offset"; exit 1; }
+rm -rf "$dir/offset" && mkdir "$dir/offset"
+sox -D -r 44100 -n -b 16 -c 1 "$dir/offset/lead.wav" synth 100s sine 441 vol 0.5 dcshift 0.25
+sox -D -r 44100 -n -b 16 -c 1 "$dir/offset/plain.wav" synth 100s sine 441 vol 0.5
+shown="$(cd "$dir/offset" && bash -c "$(sed -n 1p <<<"$offset")" </dev/null)"
+[[ "$shown" =~ ^DC\ offset\ +0\.25 ]] || { echo "stats does not show the offset of 0.25: $shown"; exit 1; }
+(cd "$dir/offset" && bash -c "$(sed -n 2p <<<"$offset")") </dev/null
+"$fdswave" "$dir/offset/plain.wav" | entries >"$dir/plain"
+"$fdswave" "$dir/offset/lead.wav" | entries >"$dir/raised"
+"$fdswave" "$dir/offset/centred.wav" | entries >"$dir/centred"
+paste "$dir/plain" "$dir/raised" | awk '{ if ($2 - $1 != 8) bad = 1 } END { exit bad }' ||
+    { echo "the offset does not raise every entry by 8"; paste "$dir/plain" "$dir/raised"; exit 1; }
+cmp -s "$dir/plain" "$dir/centred" || { echo "dcshift does not give the centred table back"; exit 1; }
+echo "ok: a DC offset of 0.25: stats shows \"$shown\", every entry 8 higher; dcshift gives the sine's table back"

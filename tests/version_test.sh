@@ -2,13 +2,31 @@
 # The version and the release date are kept once, in CMakeLists.txt; the
 # newest release of CHANGELOG.md (an "## [Unreleased]" section above it is
 # fine) and the newest entry of the Debian changelog must name the same ones.
-# Then the same check must refuse copies where one of the three disagrees.
-#   version_test.sh VERSION RELEASE_DATE CHANGELOG.md packaging/changelog
+# Every SHOWN file (the built manual pages, the page's index.html) must name
+# "fdswave VERSION" and no other version of fdswave; a manual page, the date. Then the same check must
+# refuse copies where one of them disagrees.
+#   version_test.sh VERSION RELEASE_DATE CHANGELOG.md packaging/changelog [SHOWN...]
 set -euo pipefail
 version="$1"
 date="$2"
 changelog_md="$3"
 changelog_deb="$4"
+shown=("${@:5}")
+
+# Prints what disagrees and returns 1, or returns 0: FILE names "fdswave
+# VERSION" (a manual page's hyphen written "\-" in its name too) and no other
+# version of fdswave.
+shows() { # VERSION FILE DATE
+    local v="$1" file="$2" named
+    named="$(sed 's/\\-/-/g' "$file" | grep -oE 'fdswave [0-9]+\.[0-9]+\.[0-9]+' | sort -u || true)"
+    [[ "$named" == "fdswave $v" ]] || { echo "$file names '${named//$'\n'/, }', not fdswave $v"; return 1; }
+    # A manual page's date is the release's.
+    if [[ "$(head -c 4 "$file")" == ".TH " ]]; then
+        local page_date
+        page_date="$(head -n 1 "$file" | awk '{ print $4 }')"
+        [[ "$page_date" == "$3" ]] || { echo "$file is dated '$page_date', not $3"; return 1; }
+    fi
+}
 
 # Prints what disagrees and returns 1, or returns 0.
 agree() { # VERSION DATE CHANGELOG.md DEBIAN_CHANGELOG
@@ -31,6 +49,10 @@ agree() { # VERSION DATE CHANGELOG.md DEBIAN_CHANGELOG
 
 agree "$version" "$date" "$changelog_md" "$changelog_deb"
 echo "version $version of $date agrees with $(basename "$changelog_md") and the Debian changelog"
+for file in "${shown[@]}"; do
+    shows "$version" "$file" "$date"
+    echo "$file names fdswave $version"
+done
 
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
@@ -51,4 +73,14 @@ for bad in "9.9.9 $date $dir/md $dir/deb" "$version $date $dir/md-version $dir/d
         exit 1
     fi
 done
-echo "and each of 7 disagreements is noticed"
+for file in "${shown[@]}"; do
+    sed -E "0,/fdswave $version/s//fdswave 9.9.9/" "$file" >"$dir/shown-other"
+    { cat "$file"; echo "fdswave 9.9.9"; } >"$dir/shown-both"
+    for bad in shown-other shown-both; do
+        if shows "$version" "$dir/$bad" "$date" >/dev/null; then
+            echo "a disagreement went unnoticed: $bad of $file"
+            exit 1
+        fi
+    done
+done
+echo "and each of $((7 + 2 * ${#shown[@]})) disagreements is noticed"

@@ -29,4 +29,16 @@ fi
 printf 'LIST\024\0\0\0INFOISFT\007\0\0\0wavgen\0\0data' >"$dir/list"
 cmp -s <(head -c 68 "$dir/info.wav" | tail -c 32) "$dir/list" ||
     { echo "--info wrote no INFO LIST chunk before the data"; status=1; }
+# --cycles K: the shape K times over; a count that is no whole number from 1
+# up is refused.
+"$wavgen" sine 100 "$dir/one.wav"
+"$wavgen" --cycles 3 sine 300 "$dir/three.wav"
+cmp -s <(tail -c 600 "$dir/three.wav") <(for i in 1 2 3; do tail -c 200 "$dir/one.wav"; done) ||
+    { echo "--cycles 3 sine 300 is not three cycles of sine 100"; status=1; }
+for cycles in 0 -1 x 1x ""; do
+    if "$wavgen" --cycles "$cycles" sine 100 "$dir/c.wav" 2>/dev/null; then
+        echo "accepted --cycles '$cycles'"
+        status=1
+    fi
+done
 exit "$status"

@@ -6,7 +6,8 @@ module's memory, drops another good file, then checks: every text shown is the
 native converter's bytes for the same file; each converted wave's chart is the
 chart command's image; each refusal shows the meaning and the fix of its
 checkpoint from the table of reports; both downloads (LF and CR LF) hold the
-numbered definitions exactly; and no request left the page. Served by a web
+numbered definitions exactly; and no request left the page. A second of
+440 Hz is said to hold about 440 cycles; one cycle and noise are not. Served by a web
 server, it converts as well. Leaves a screenshot of the page.
 
   web_page_test.py --page DIR --fdswave EXE --chart EXE --wavgen EXE
@@ -89,6 +90,33 @@ def choose_and_drop(driver, chosen, dropped):
     while driver.execute_script(
             "return document.querySelectorAll('#waves .pending').length") and time.time() < deadline:
         time.sleep(0.2)
+
+
+def check_cycles(driver, page_url, args, path):
+    """A second of 440 Hz: the page names about 440 cycles and the chart
+    command's recipe; one cycle and white noise: no word of cycles."""
+    subprocess.run([args.wavgen, "--cycles", "440", "sine", "44100", path("tone.wav")], check=True)
+    subprocess.run([args.wavgen, "noise", "44100", path("noise.wav")], check=True)
+    driver.get(page_url)
+    names = ["tone.wav", "noise.wav"]
+    choose_and_drop(driver, [path(name) for name in names], path("lead.wav"))
+    shown = driver.execute_script("""return [...document.querySelectorAll('#waves > li')].map((li) => {
+        const note = li.querySelector('figcaption.cycles');
+        return [li.querySelector('h3').textContent, note && note.textContent,
+                note && note.querySelector('code').textContent]; });""")
+    chart = subprocess.run([args.chart, path("tone.wav")], capture_output=True,
+                           check=True).stdout.decode("utf-8")
+    recipe = ElementTree.fromstring(chart).find(
+        "{http://www.w3.org/2000/svg}g[@id='cycles']").get("data-recipe")
+    for name, note, code in shown:
+        if name == "tone.wav":
+            check(note is not None and "about 440 cycles, not one" in note and code == recipe,
+                  "tone.wav: the page names about 440 cycles and the chart command's recipe",
+                  repr((note, code, recipe)))
+        else:
+            check(note is None, name + ": the page says nothing of cycles", repr(note))
+    check([item[0] for item in shown] == names + ["lead.wav"], "the three cycle files are listed",
+          repr(shown))
 
 
 def main():
@@ -247,6 +275,8 @@ def main():
         errors = [entry["message"] for entry in driver.get_log("browser")
                   if entry["level"] == "SEVERE"]
         check(not errors, "the page logged no error", "\n".join(errors))
+
+        check_cycles(driver, page_url, args, path)
 
         # Served by a static web server, the page works the same.
         handler = functools.partial(QuietHandler, directory=args.page)

@@ -26,27 +26,28 @@ if ! awk -F '\t' 'NR > 1 && (NF != 4 || $1 !~ /^[0-9]+$/ || $2 == "" || $3 == ""
 fi
 
 # The rows in the form of the README (Markdown) or of the manual page (man).
-# A fix that ends with a command (": sox ...", ": ffmpeg ...", ": fdswave ...")
-# shows the command as code.
+# A command in a fix follows ": " and runs to the next "; " or the end of the
+# fix (": sox ...", ": soxi ...", ": ffmpeg ...", ": fdswave ..."); it is
+# shown as code.
 render() {
     awk -F '\t' -v form="$1" '
         function man_text(s) { gsub(/\\/, "\\e", s); gsub(/-/, "\\-", s); return s }
         # A command is never hyphenated where the line breaks.
         function man_command(s) { s = man_text(s); gsub(/ /, " \\%", s); return "\\%" s }
+        function code(s) { return form == "markdown" ? "`" s "`" : "\\fB" man_command(s) "\\fP" }
+        function prose(s) { return form == "markdown" ? s : man_text(s) }
         NR == 1 { next }
         {
-            fix = $4; command = ""
-            if (match(fix, /: (sox|ffmpeg|fdswave) .*$/)) {
-                command = substr(fix, RSTART + 2)
-                fix = substr(fix, 1, RSTART + 1)
+            rest = $4; fix = ""
+            while (match(rest, /: (soxi?|ffmpeg|fdswave(-chart)?) [^;]*/)) {
+                fix = fix prose(substr(rest, 1, RSTART + 1)) code(substr(rest, RSTART + 2, RLENGTH - 2))
+                rest = substr(rest, RSTART + RLENGTH)
             }
+            fix = fix prose(rest)
             if (form == "markdown") {
-                printf "- **%s** `%s`: %s\n  Fix: %s%s\n", $1, $2, $3, fix,
-                    command == "" ? "" : "`" command "`"
+                printf "- **%s** `%s`: %s\n  Fix: %s\n", $1, $2, $3, fix
             } else {
-                printf ".TP\n.B \"%s  %s\"\n%s\n.br\nFix: %s%s\n", $1, man_text($2),
-                    man_text($3), man_text(fix),
-                    command == "" ? "" : "\\fB" man_command(command) "\\fP"
+                printf ".TP\n.B \"%s  %s\"\n%s\n.br\nFix: %s\n", $1, man_text($2), man_text($3), fix
             }
         }' "$table"
 }

@@ -1,14 +1,15 @@
 // Writes canonical 16-bit mono PCM WAV files of simple waveforms, for the
 // bundled examples, the tests and the benchmarks.
 //
-//   wavgen [--info] SHAPE SAMPLES OUT.wav
+//   wavgen [--info] [--cycles K] SHAPE SAMPLES OUT.wav
 //
 // SHAPE is one of: sine (one cycle, 32767 * sin(2 pi i / n) rounded), saw (one
 // rising cycle from -32768), square (one cycle, +32767 then -32768),
 // triangle (one cycle), noise (a fixed pseudo-random sequence). SAMPLES is a
 // decimal count from 1 to the most a WAV header can describe. --info puts an
 // INFO LIST chunk (the software's name) between the format and data chunks,
-// as many converters do.
+// as many converters do. --cycles K repeats the shape K times across the
+// samples (a recording of many cycles, such as a second of 440 Hz).
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -79,14 +80,30 @@ std::vector<unsigned char> info_chunk() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool with_info = argc > 1 && std::strcmp(argv[1], "--info") == 0;
-    if (with_info) {
-        --argc;
-        ++argv;
+    bool with_info = false;
+    std::uint64_t cycles = 1;
+    for (;;) {
+        if (argc > 1 && std::strcmp(argv[1], "--info") == 0) {
+            with_info = true;
+            --argc;
+            ++argv;
+        } else if (argc > 2 && std::strcmp(argv[1], "--cycles") == 0) {
+            char* end = nullptr;
+            cycles = std::strtoull(argv[2], &end, 10);
+            if (*argv[2] < '1' || *argv[2] > '9' || *end != '\0' || cycles > 1000000) {
+                (void)std::fprintf(stderr, "wavgen: --cycles takes a count from 1 to 1000000: %s\n",
+                                   argv[2]);
+                return 2;
+            }
+            argc -= 2;
+            argv += 2;
+        } else {
+            break;
+        }
     }
     if (argc != 4) {
-        (void)std::fprintf(
-            stderr, "usage: wavgen [--info] sine|saw|square|triangle|noise SAMPLES OUT.wav\n");
+        (void)std::fprintf(stderr, "usage: wavgen [--info] [--cycles K] "
+                                   "sine|saw|square|triangle|noise SAMPLES OUT.wav\n");
         return 2;
     }
     const std::string shape = argv[1];
@@ -127,7 +144,9 @@ int main(int argc, char** argv) {
 
     std::uint32_t noise = 1;
     for (std::uint64_t i = 0; i < n; ++i) {
-        put_le(bytes, static_cast<std::uint16_t>(sample_at(shape, i, n, noise)), 2);
+        // The place in its cycle, exactly: i * cycles / n past the cycles before.
+        const std::uint64_t place = i * cycles % n;
+        put_le(bytes, static_cast<std::uint16_t>(sample_at(shape, place, n, noise)), 2);
         if (bytes.size() >= (1u << 20)) {
             if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
                 break;

@@ -133,6 +133,18 @@
     }
     const svg = new DOMParser().parseFromString(decoder.decode(result.out), "image/svg+xml");
     figure.append(document.importNode(svg.documentElement, true));
+    // The chart command's own reading of a file of many cycles, as text.
+    const cycles = svg.documentElement.querySelector("#cycles");
+    if (cycles) {
+      const note = element("figcaption", "cycles");
+      note.append(
+        "This file holds about " + cycles.getAttribute("data-cycles") +
+          " cycles, not one: the table squeezes all of them into its 64 entries. One cycle is about " +
+          cycles.getAttribute("data-period") + " samples long; this cuts one out: ",
+        element("code", "", cycles.getAttribute("data-recipe"))
+      );
+      figure.append(note);
+    }
     return figure;
   }
 
