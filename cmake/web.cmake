@@ -6,8 +6,10 @@
 # - the page's modules, fdswave.js and fdswave-chart.js: one file each with the
 #   WebAssembly inside (a page opened from disk cannot fetch a separate .wasm),
 #   a factory that makes a fresh instance per run (a refusal ends the program
-#   through exit), main called by the page on a file in memory;
-# - the page itself in page/ of the build folder, ready to open or upload.
+#   through exit), main called in the page's worker on the chosen file, which
+#   WORKERFS reads where it is;
+# - the page itself in page/ of the build folder, ready to open or upload: the
+#   modules, web/runner.js and web/worker.js are its converter.js.
 #
 # The module's memory stops at 2 GiB: this Emscripten mishandles heap addresses
 # past it, and a store that cannot be had is the converter's report 114.
@@ -36,11 +38,11 @@ endfunction()
 fdswave_web_link(fdswave-node fdswave -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1)
 
 # EXPORT_NAME is the factory's global name in the page.
-# IMPORTED_MEMORY: the page may hand a new instance a memory that it has
+# IMPORTED_MEMORY: the worker may hand a new instance a memory that it has
 # zeroed (web/runner.js says why).
 set(fdswave_web_module_options -sMODULARIZE=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1
   -sIMPORTED_MEMORY=1
-  -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=[callMain,FS]" -sENVIRONMENT=web,node)
+  -sFORCE_FILESYSTEM=1 -lworkerfs.js "-sEXPORTED_RUNTIME_METHODS=[callMain,FS]" -sENVIRONMENT=worker)
 fdswave_web_link(fdswave-web fdswave ${fdswave_web_module_options} -sEXPORT_NAME=createFdswave)
 fdswave_web_link(fdswave-chart-web fdswave-chart ${fdswave_web_module_options}
   -sEXPORT_NAME=createFdswaveChart)
@@ -49,23 +51,24 @@ set_target_properties(fdswave-web PROPERTIES OUTPUT_NAME fdswave
 set_target_properties(fdswave-chart-web PROPERTIES OUTPUT_NAME fdswave-chart
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/modules)
 
-# The page: its sources, the two modules, and the table of reports as a script.
+# The page: its sources, its worker, and the table of reports as a script.
 # index.html shows the version in its footer.
 configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${fdswave_web_page_dir}/index.html @ONLY)
 set(fdswave_web_page_files ${fdswave_web_page_dir}/index.html)
-foreach(file style.css runner.js app.js)
+foreach(file style.css app.js)
   add_custom_command(OUTPUT ${fdswave_web_page_dir}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/${file} ${fdswave_web_page_dir}/${file}
     DEPENDS ${PROJECT_SOURCE_DIR}/web/${file})
   list(APPEND fdswave_web_page_files ${fdswave_web_page_dir}/${file})
 endforeach()
-foreach(target fdswave-web fdswave-chart-web)
-  get_target_property(module_name ${target} OUTPUT_NAME)
-  add_custom_command(OUTPUT ${fdswave_web_page_dir}/${module_name}.js
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${fdswave_web_page_dir}/${module_name}.js
-    DEPENDS ${target})
-  list(APPEND fdswave_web_page_files ${fdswave_web_page_dir}/${module_name}.js)
-endforeach()
+set(worker_parts $<TARGET_FILE:fdswave-web> $<TARGET_FILE:fdswave-chart-web>
+  ${PROJECT_SOURCE_DIR}/web/runner.js ${PROJECT_SOURCE_DIR}/web/worker.js)
+add_custom_command(OUTPUT ${fdswave_web_page_dir}/converter.js
+  COMMAND ${CMAKE_COMMAND} "-DPARTS=${worker_parts}" -DOUT=${fdswave_web_page_dir}/converter.js
+    -P ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake
+  DEPENDS ${worker_parts} fdswave-web fdswave-chart-web ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake
+  VERBATIM)
+list(APPEND fdswave_web_page_files ${fdswave_web_page_dir}/converter.js)
 add_custom_command(OUTPUT ${fdswave_web_page_dir}/reports.js
   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/man/reports.tsv
     -DOUT=${fdswave_web_page_dir}/reports.js -P ${PROJECT_SOURCE_DIR}/cmake/web_reports.cmake

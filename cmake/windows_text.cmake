@@ -6,7 +6,8 @@
 # writer indents a table by two, so that its rules too stay within 80. With
 # MANUAL set, only the parts of the README between the lines "<!-- manual -->"
 # and "<!-- /manual -->" are kept: the user's manual, without the building and
-# testing that only developers need, with the section FIRST first; with
+# testing that only developers need and the POSIX-only parts between
+# "<!-- posix -->" and "<!-- /posix -->", with the section FIRST first; with
 # VERSION set, the manual gives the zip's name "fdswave-VERSION-win64" with it
 # (the changelog keeps the names of the past).
 #   cmake -DIN=FILE -DOUT=FILE [-DPANDOC=PROGRAM -DNAMES=LIST [-DMANUAL=ON -DFIRST=HEADING]]
@@ -25,6 +26,8 @@ if(MANUAL)
   if(text STREQUAL "")
     message(FATAL_ERROR "${IN}: no manual part")
   endif()
+  # What only a POSIX shell runs is not for Windows users.
+  fdswave_between("${text}" "<!-- posix -->\n" "<!-- /posix -->\n" OFF text)
   # The other markers are for the README's own tests.
   string(REGEX REPLACE "<!--[^\n]*-->\n" "" text "${text}")
 endif()

@@ -1,17 +1,30 @@
 #!/usr/bin/python3
 """The page in headless Chromium, as a user works with it.
 
-Chooses a good file, a stereo file, an 8-bit file and one larger than the
-module's memory, drops another good file, then checks: every text shown is the
-native converter's bytes for the same file; each converted wave's chart is the
-chart command's image; each refusal shows the meaning and the fix of its
-checkpoint from the table of reports; both downloads (LF and CR LF) hold the
-numbered definitions exactly; and no request left the page. A second of
-440 Hz is said to hold about 440 cycles; one cycle and noise are not. Served by a web
-server, it converts as well. Leaves a screenshot of the page.
+Chooses a good file, a stereo file, an 8-bit file, one larger than the
+module's memory whose header claims it all, a stereo one as large, and one
+over 2 GiB whose small data chunk lies past 2 GiB, drops another good file
+on the window, then checks: every text shown is the native converter's bytes
+for the same file; each converted wave's chart is the chart command's image;
+each refusal shows the meaning and the fix of its checkpoint from the table of
+reports and every result is announced to screen readers; both downloads (LF
+and CR LF) and each Copy hold the numbered definitions exactly, also when
+clicked twice quickly, and a refused copy says so; no request left the page.
+Then at desktop and phone widths, light and dark: axe-core finds no
+violation, nothing scrolls sideways, the drop target's edge has a contrast of
+3:1. By keyboard, Remove and Clear keep the focus in place. Files removed
+while an earlier one converts are never converted, Stop ends a running
+conversion, a file that cannot be read fails alone, a file of 300 MiB of
+samples converts and is drawn as the commands do. With JavaScript off the
+page says so. A second of 440 Hz is said to hold about 440 cycles; one
+cycle and noise are not. Served by a web server, it converts as well. Leaves a
+screenshot of the page.
 
   web_page_test.py --page DIR --fdswave EXE --chart EXE --wavgen EXE
-                   --reports man/reports.tsv --screenshot OUT.png
+                   --reports man/reports.tsv --screenshot OUT.png --axe-dir DIR
+
+axe-core comes from the npm registry, installed into --axe-dir at the pinned
+version when it is not there yet.
 """
 import argparse
 import base64
@@ -31,7 +44,9 @@ import xml.etree.ElementTree as ElementTree
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
+AXE_VERSION = "4.14.1"
 failures = []
 
 
@@ -43,13 +58,22 @@ def check(condition, what, detail=""):
             print("       " + detail.replace("\n", "\n       "))
 
 
-def wav(channels, bits, payload):
-    """A WAV file of the given layout, built here so that it needs no tool."""
+def wav(channels, bits, payload, before_data=b""):
+    """A WAV file of the given layout, built here so that it needs no tool;
+    `before_data` goes between the format chunk and the data chunk."""
     block = channels * bits // 8
     fmt = struct.pack("<HHIIHH", 1, channels, 44100, 44100 * block, block, bits)
-    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + before_data
     body += b"data" + struct.pack("<I", len(payload)) + payload
-    return b"RIFF" + struct.pack("<I", len(body)) + body
+    return b"RIFF" + struct.pack("<I", len(body) & 0xFFFFFFFF) + body
+
+
+def sparse_wav(path, channels, claimed, size):
+    """A mono or stereo 16-bit file of `size` bytes, mostly a hole, whose data
+    chunk claims `claimed` bytes."""
+    with open(path, "wb") as out:
+        out.write(wav(channels, 16, b"")[:40] + struct.pack("<I", claimed))
+        out.truncate(size)
 
 
 def native(exe, path, memory_limit=None):
@@ -69,27 +93,135 @@ def tree(svg_text):
     return walk(ElementTree.fromstring(svg_text))
 
 
+def contrast(first, second):
+    """The contrast ratio of two "rgb(r, g, b)" colours."""
+    def luminance(colour):
+        channels = [int(part) / 255 for part in colour[colour.index("(") + 1:-1].split(",")[:3]]
+        linear = [c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    high, low = sorted((luminance(first), luminance(second)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+def axe_source(folder):
+    """axe-core's script, installed from npm at the pinned version if needed."""
+    package = os.path.join(folder, "node_modules", "axe-core")
+    try:
+        with open(os.path.join(package, "package.json"), encoding="utf-8") as manifest:
+            installed = json.load(manifest)["version"]
+    except OSError:
+        installed = None
+    if installed != AXE_VERSION:
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run(["npm", "install", "--no-save", "--no-audit", "--no-fund", "--prefix", folder,
+                        "axe-core@" + AXE_VERSION], check=True, stdout=subprocess.DEVNULL)
+    with open(os.path.join(package, "axe.min.js"), encoding="utf-8") as script:
+        return script.read()
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *_):
         pass
 
 
-def choose_and_drop(driver, chosen, dropped):
-    """Chooses files with the file input, then drops one on the drop box (a
-    drop event carrying it, as a browser makes it), and waits for all."""
-    driver.find_element(By.ID, "files").send_keys("\n".join(chosen))
-    with open(dropped, "rb") as data:
+def wait_settled(driver, seconds=120):
+    """Waits until no file waits or converts and no chart is being drawn."""
+    deadline = time.time() + seconds
+    while driver.execute_script(
+            "return document.querySelectorAll('#waves .pending, #waves .chart .hint').length") \
+            and time.time() < deadline:
+        time.sleep(0.1)
+
+
+def drop_on(driver, selector, path):
+    """Drops a file on an element (a drop event carrying it, as a browser makes it)."""
+    with open(path, "rb") as data:
         driver.execute_script(
             """const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
             const transfer = new DataTransfer();
             transfer.items.add(new File([bytes], arguments[1], { type: "audio/wav" }));
-            document.getElementById("drop").dispatchEvent(
+            document.querySelector(arguments[2]).dispatchEvent(
                 new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));""",
-            base64.b64encode(data.read()).decode(), os.path.basename(dropped))
-    deadline = time.time() + 120
-    while driver.execute_script(
-            "return document.querySelectorAll('#waves .pending').length") and time.time() < deadline:
-        time.sleep(0.2)
+            base64.b64encode(data.read()).decode(), os.path.basename(path), selector)
+
+
+def choose_and_drop(driver, chosen, dropped):
+    """Chooses files with the file input, then drops one on the page's footer,
+    outside the drop target, and waits for all."""
+    driver.find_element(By.ID, "files").send_keys("\n".join(chosen))
+    drop_on(driver, "footer", dropped)
+    wait_settled(driver)
+
+
+def cards(driver):
+    return driver.execute_script("""return [...document.querySelectorAll('#waves > li')].map((li) => {
+        const text = (selector) => { const e = li.querySelector(selector); return e ? e.textContent : null; };
+        const svg = li.querySelector('.chart svg');
+        return { name: text('h3'), number: text('.number'), classes: li.className,
+                 verdict: text('.verdict'), definition: text('pre.definition'),
+                 report: text('pre.report'), meaning: text('dd.meaning'), fix: text('dd.fix'),
+                 error: text('.error'), hint: text('.body > .hint'),
+                 svg: svg ? new XMLSerializer().serializeToString(svg) : null };
+    });""")
+
+
+def label(button):
+    """A button's visible word."""
+    return button.find_element(By.CLASS_NAME, "label").text
+
+
+def card_button(driver, name, kind):
+    for item in driver.find_elements(By.CSS_SELECTOR, "#waves > li"):
+        if item.find_element(By.TAG_NAME, "h3").text == name:
+            return item.find_element(By.CSS_SELECTOR, "button." + kind)
+    raise AssertionError("no card " + name)
+
+
+def announced(driver):
+    return driver.execute_script(
+        "return [...document.querySelectorAll('#log p')].map((p) => p.textContent)")
+
+
+def clipboard(driver):
+    return driver.execute_async_script(
+        "navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]('ERROR ' + e))")
+
+
+def run_axe(driver, source, what):
+    if not driver.execute_script("return typeof axe === 'object'"):
+        driver.execute_script(source)
+    result = driver.execute_async_script(
+        """axe.run(document).then((result) => arguments[0]({ passes: result.passes.length,
+            violations: result.violations.map((v) => v.id + " (" + v.impact + "): " + v.help + " at " +
+                v.nodes.map((n) => n.target.join(" ")).join(", ")) }),
+            (error) => arguments[0]({ passes: 0, violations: ["axe failed: " + error] }));""")
+    check(result["violations"] == [] and result["passes"] > 0,
+          "axe-core finds no violation %s (%d rules passed)" % (what, result["passes"]),
+          "\n".join(result["violations"]))
+
+
+def layout_checks(driver, width, scheme, axe):
+    """At a width and a colour scheme: nothing scrolls sideways, every card
+    and its buttons are on screen, the drop target's edge stands out, axe."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": 800, "deviceScaleFactor": 1,
+                            "mobile": width < 600})
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                           {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+    time.sleep(0.2)
+    what = "at %d CSS pixels, %s" % (width, scheme)
+    sizes = driver.execute_script("""const root = document.documentElement;
+        const right = [...document.querySelectorAll('#waves > li, #waves button, #pick, #together button')]
+            .map((e) => e.getBoundingClientRect().right);
+        return { scroll: root.scrollWidth, client: root.clientWidth, right: Math.max(...right) };""")
+    check(sizes["scroll"] <= sizes["client"] and sizes["right"] <= sizes["client"],
+          "nothing scrolls sideways and every button is on screen " + what, str(sizes))
+    colours = driver.execute_script("""const style = getComputedStyle(document.getElementById('drop'));
+        return [style.borderTopColor, style.backgroundColor,
+                getComputedStyle(document.documentElement).backgroundColor];""")
+    ratio = min(contrast(colours[0], colours[1]), contrast(colours[0], colours[2]))
+    check(ratio >= 3, "the drop target's edge has a contrast of %.2f:1 %s" % (ratio, what), str(colours))
+    run_axe(driver, axe, what)
 
 
 def check_cycles(driver, page_url, args, path):
@@ -121,11 +253,12 @@ def check_cycles(driver, page_url, args, path):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("page", "fdswave", "chart", "wavgen", "reports", "screenshot"):
+    for name in ("page", "fdswave", "chart", "wavgen", "reports", "screenshot", "axe-dir"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
     args = parser.parse_args()
+    axe = axe_source(args.axe_dir)
 
     reports = {}
     with open(args.reports, encoding="utf-8") as table:
@@ -146,21 +279,29 @@ def main():
     with open(path("eight.wav"), "wb") as out:
         out.write(wav(1, 8, bytes(range(64))))
     # More than the module's 2 GiB of memory, sparse: its header claims it all.
-    with open(path("huge.wav"), "wb") as out:
-        size = (2 << 30) + 4096
-        out.write(wav(1, 16, b"")[:40] + struct.pack("<I", size - 44))
-        out.truncate(size)
+    size = (2 << 30) + 4096
+    sparse_wav(path("huge.wav"), 1, size - 44, size)
     # As large, but stereo: refused by its header, as the command refuses it.
-    with open(path("huge-st.wav"), "wb") as out:
-        out.write(wav(2, 16, b"")[:40] + struct.pack("<I", size - 44))
-        out.truncate(size)
+    sparse_wav(path("huge-st.wav"), 2, size - 44, size)
+    # Over 2 GiB too, but a chunk of 2 GiB (a hole) comes before a small data
+    # chunk of a triangle: it converts, read where it is.
+    with open(path("far.wav"), "wb") as out:
+        skipped = 2 << 30
+        samples = b"".join(struct.pack("<h", 300 * (abs(i - 50) - 25)) for i in range(100))
+        head = wav(1, 16, samples, before_data=b"JUNK" + struct.pack("<I", skipped))
+        split = head.index(b"data")
+        out.write(head[:split])
+        out.seek(skipped, os.SEEK_CUR)
+        out.write(head[split:])
+    check(os.path.getsize(path("far.wav")) > 2 << 30, "far.wav is larger than 2 GiB")
 
-    # The order shown: five chosen files, then a dropped one.
-    chosen = ["lead.wav", "st.wav", "eight.wav", "huge.wav", "huge-st.wav"]
+    # The order shown: six chosen files, then a dropped one.
+    chosen = ["lead.wav", "st.wav", "eight.wav", "huge.wav", "huge-st.wav", "far.wav"]
     expected = {name: native(args.fdswave, path(name))[0]
                 for name in chosen + ["saw.wav"] if name != "huge.wav"}
     check(expected["huge-st.wav"].startswith(b"LINE_NO: 86\n"),
           "the native converter refuses the huge stereo file at 86")
+    check(expected["far.wav"].startswith(b"@FM00 = { "), "the native converter converts far.wav")
     # The huge file as the command gives it under a memory limit smaller than its claim.
     expected["huge.wav"] = native(args.fdswave, path("huge.wav"), 1 << 30)[0]
     check(expected["huge.wav"] == b"LINE_NO: 114\n*** Can't allocate memory\n\n",
@@ -188,6 +329,8 @@ def main():
     try:
         driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                                {"behavior": "allow", "downloadPath": downloads})
+        driver.execute_cdp_cmd("Browser.grantPermissions",
+                               {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
         page_url = "file://" + os.path.abspath(os.path.join(args.page, "index.html"))
         driver.get(page_url)
         loaded = [json.loads(entry["message"])["message"]
@@ -195,17 +338,11 @@ def main():
 
         choose_and_drop(driver, [path(name) for name in chosen], path("saw.wav"))
 
-        items = driver.execute_script("""return [...document.querySelectorAll('#waves > li')].map((li) => {
-            const text = (selector) => { const e = li.querySelector(selector); return e ? e.textContent : null; };
-            const svg = li.querySelector('.chart svg');
-            return { name: text('h3'), number: text('.number'), classes: li.className,
-                     definition: text('pre.definition'), report: text('pre.report'),
-                     meaning: text('dd.meaning'), fix: text('dd.fix'),
-                     svg: svg ? new XMLSerializer().serializeToString(svg) : null };
-        });""")
+        items = cards(driver)
         names = [item["name"] for item in items]
         check(names == chosen + ["saw.wav"], "the files are listed in the order given", str(names))
-        numbers = {"lead.wav": "@FM00", "saw.wav": "@FM01"}
+        numbers = {"lead.wav": "@FM00", "far.wav": "@FM01", "saw.wav": "@FM02"}
+        said = announced(driver)
         for item in items:
             name = item["name"]
             want = expected[name].decode("utf-8")
@@ -222,6 +359,8 @@ def main():
                       str(item["svg"])[:300])
                 kinds = sorted({node[0].split("}")[-1] for node in shapes[3]})
                 print("       chart elements: " + ", ".join(kinds))
+                check(name + " converted as " + numbers[name] in said,
+                      name + ": announced as converted with its number", "\n".join(said))
             else:
                 check(item["report"] == want, name + ": the report is the native bytes",
                       repr(item["report"]) + "\n" + repr(want))
@@ -232,11 +371,25 @@ def main():
                 check(item["meaning"] == meaning and item["fix"] == fix,
                       name + ": shows the meaning and the fix of " + checkpoint,
                       repr((item["meaning"], item["fix"])))
+                reason = meaning.split(".")[0].split(": ")[0]
+                check(name + " refused: " + reason in said,
+                      name + ": announced as refused, with the reason", "\n".join(said))
+        check(driver.execute_script(
+                  "return document.querySelector('#log').getAttribute('aria-live')") == "polite",
+              "the announcements are a live region")
         for name, checkpoint in (("st.wav", "86"), ("eight.wav", "94"), ("huge.wav", "114")):
             check(expected[name].startswith(("LINE_NO: " + checkpoint + "\n").encode()),
                   name + " is refused at " + checkpoint + " by the native converter")
+        buttons = [(button.accessible_name, button.find_element(By.CLASS_NAME, "label").text) for button in
+                   driver.find_elements(By.CSS_SELECTOR, "#waves button:not([hidden])")]
+        want_buttons = [(kind + " " + name, kind) for name in chosen + ["saw.wav"]
+                        for kind in (["Copy"] if name in numbers else []) + ["Remove"]]
+        check(sorted(buttons) == sorted(want_buttons),
+              "each card's buttons are named with their file", str(buttons))
 
-        together = (expected["lead.wav"] + expected["saw.wav"].replace(b"@FM00", b"@FM01", 1))
+        numbered = {name: expected[name].replace(b"@FM00", numbers[name].encode(), 1)
+                    for name in ("lead.wav", "far.wav", "saw.wav")}
+        together = numbered["lead.wav"] + numbered["far.wav"] + numbered["saw.wav"]
         shown = driver.execute_script("return document.getElementById('combined').textContent")
         check(shown.encode("utf-8") == together, "the numbered text is shown", repr(shown))
 
@@ -254,15 +407,46 @@ def main():
             if data is not None:
                 os.remove(target)  # the next download takes the same name
 
+        # Copies, with CR LF chosen just above: a card's wave with its number
+        # in the list, all of them; each button says so and comes back.
+        copy = card_button(driver, "saw.wav", "copy")
+        copy.click()
+        copy.click()
+        check(label(copy) == "Copied", "saw.wav: Copy clicked twice says Copied", label(copy))
+        check(clipboard(driver).encode() == numbered["saw.wav"].replace(b"\n", b"\r\n"),
+              "saw.wav: Copy gives its wave as numbered in the list, with CR LF line ends",
+              repr(clipboard(driver)))
+        copy_all = driver.find_element(By.ID, "copy-all")
+        copy_all.click()
+        check(clipboard(driver).encode() == together.replace(b"\n", b"\r\n"),
+              "Copy gives all the numbered waves, with CR LF line ends", repr(clipboard(driver)))
+        time.sleep(2)
+        check(label(copy) == "Copy" and label(copy_all) == "Copy",
+              "after a copy, the buttons say Copy again", label(copy) + " " + label(copy_all))
+        driver.find_element(By.CSS_SELECTOR, 'input[name="ends"][value="lf"]').click()
+        card_button(driver, "lead.wav", "copy").click()
+        check(clipboard(driver).encode() == numbered["lead.wav"],
+              "lead.wav: Copy gives its wave with LF line ends", repr(clipboard(driver)))
+        # A clipboard that refuses, and no copy command to fall back on.
+        driver.execute_script("""Object.defineProperty(navigator.clipboard, "writeText",
+                { value: () => Promise.reject(new DOMException("refused", "NotAllowedError")) });
+            document.execCommand = () => false;""")
+        copy.click()
+        time.sleep(0.2)
+        check(label(copy) == "Copy failed", "a refused copy says Copy failed", label(copy))
+        check(any("refused the copy" in line for line in announced(driver)),
+              "a refused copy is announced")
+        time.sleep(2)
+        check(label(copy) == "Copy", "after a refused copy, the button says Copy again", label(copy))
+
         # Every request: during the load, the page's own files; after it, none
-        # but the download's blob.
+        # but the download's blob and the worker's.
         events = loaded + [json.loads(entry["message"])["message"]
                            for entry in driver.get_log("performance")]
         requests = [event["params"]["request"]["url"] for event in events
                     if event["method"] == "Network.requestWillBeSent"]
         page_dir = "file://" + os.path.abspath(args.page) + "/"
-        page_files = {"index.html", "style.css", "reports.js", "runner.js", "fdswave.js",
-                      "fdswave-chart.js", "app.js"}
+        page_files = {"index.html", "style.css", "reports.js", "converter.js", "app.js"}
         seen = {url[len(page_dir):] for url in requests if url.startswith(page_dir)}
         check(seen == page_files, "the log saw the page's own files load", str(sorted(seen)))
         after = [url for url in requests[len([1 for e in loaded
@@ -275,6 +459,99 @@ def main():
         errors = [entry["message"] for entry in driver.get_log("browser")
                   if entry["level"] == "SEVERE"]
         check(not errors, "the page logged no error", "\n".join(errors))
+
+        # Widths and schemes, with converted and refused files on the page.
+        for width, scheme in ((1100, "light"), (390, "dark"), (320, "light")):
+            layout_checks(driver, width, scheme, axe)
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+
+        # By keyboard: Remove moves the focus to the next card's Remove,
+        # Clear to Choose files.
+        card_button(driver, "st.wav", "remove").send_keys(Keys.ENTER)
+        focused = driver.switch_to.active_element
+        check(focused.accessible_name == "Remove eight.wav",
+              "after Remove, the focus is on the next card's Remove", focused.accessible_name)
+        names = [item["name"] for item in cards(driver)]
+        check(names == ["lead.wav", "eight.wav", "huge.wav", "huge-st.wav", "far.wav", "saw.wav"],
+              "Remove takes the card off the list", str(names))
+        card_button(driver, "saw.wav", "remove").send_keys(Keys.ENTER)
+        check(driver.switch_to.active_element.accessible_name == "Remove far.wav",
+              "after removing the last card, the focus is on the one before")
+        driver.find_element(By.ID, "clear").send_keys(Keys.ENTER)
+        check(driver.switch_to.active_element.get_attribute("id") == "choose" and not cards(driver),
+              "Clear empties the list and leaves the focus on Choose files")
+
+        # Files removed while a long one converts are never converted; Stop
+        # ends the long one; a file gone from the disk fails alone.
+        driver.get(page_url)
+        slow_size = 768 << 20
+        sparse_wav(path("slow.wav"), 1, slow_size, slow_size + 44)
+        for name in ("one.wav", "two.wav", "gone.wav", "after.wav"):
+            subprocess.run([args.wavgen, "sine", "100", path(name)], check=True)
+        driver.execute_script("""window.posted = [];
+            const post = Worker.prototype.postMessage;
+            Worker.prototype.postMessage = function (message) {
+                if (message.file) window.posted.push(message.file.name + ":" + message.steps.join("+"));
+                return post.apply(this, arguments);
+            };""")
+        driver.find_element(By.ID, "files").send_keys(
+            "\n".join(path(name) for name in ("slow.wav", "one.wav", "two.wav", "gone.wav", "after.wav")))
+        deadline = time.time() + 30
+        while not driver.execute_script("return document.querySelector('#waves progress') !== null") \
+                and time.time() < deadline:
+            time.sleep(0.01)
+        running = driver.execute_script("""const names = [...document.querySelectorAll('#waves h3')];
+            const card = (name) => names.find((h) => h.textContent === name).closest('li');
+            const running = !card('slow.wav').querySelector('.stop').hidden;
+            card('one.wav').querySelector('.remove').click();
+            card('two.wav').querySelector('.remove').click();
+            return running;""")
+        os.remove(path("gone.wav"))
+        check(running, "slow.wav was still converting when two waiting files were removed")
+        card_button(driver, "slow.wav", "stop").click()
+        check(driver.switch_to.active_element.accessible_name == "Remove slow.wav",
+              "after Stop, the focus is on the card's Remove")
+        wait_settled(driver)
+        items = {item["name"]: item for item in cards(driver)}
+        posted = driver.execute_script("return window.posted")
+        check(posted == ["slow.wav:convert+chart", "gone.wav:convert+chart", "after.wav:convert+chart"],
+              "the removed files were never handed to the converter", str(posted))
+        check(items["slow.wav"]["verdict"] == "stopped" and items["slow.wav"]["number"] == ""
+              and items["slow.wav"]["definition"] is None, "Stop leaves slow.wav unconverted",
+              str(items["slow.wav"]))
+        check(items["gone.wav"]["verdict"] == "not read" and
+              (items["gone.wav"]["error"] or "").startswith("Cannot convert gone.wav: "),
+              "the file gone from the disk fails on its own card", str(items["gone.wav"]))
+        check(items["after.wav"]["definition"] == native(args.fdswave, path("after.wav"))[0].decode()
+              and items["after.wav"]["number"] == "@FM00",
+              "the file after them converts as @FM00", str(items["after.wav"]))
+        os.remove(path("slow.wav"))
+
+        # A file whose samples take more memory than a worker keeps: its chart
+        # is drawn by a new worker, and both are the commands' own.
+        sparse_wav(path("big.wav"), 1, 300 << 20, (300 << 20) + 44)
+        driver.find_element(By.ID, "files").send_keys(path("big.wav"))
+        wait_settled(driver)
+        big = cards(driver)[-1]
+        chart = subprocess.run([args.chart, path("big.wav")], capture_output=True,
+                               check=True).stdout.decode("utf-8")
+        check(big["definition"] == native(args.fdswave, path("big.wav"))[0].decode()
+              and big["svg"] is not None and tree(big["svg"]) == tree(chart),
+              "big.wav (300 MiB of samples): the definition and the chart are the commands'",
+              str(big)[:300])
+        posted = driver.execute_script("return window.posted")
+        check(posted[-2:] == ["big.wav:convert+chart", "big.wav:chart"],
+              "big.wav: its chart was left to a new worker", str(posted))
+        os.remove(path("big.wav"))
+
+        # With JavaScript off, the page says so and offers no button.
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+        driver.get(page_url)
+        note = driver.find_element(By.CSS_SELECTOR, "main").text
+        check("JavaScript" in note and not driver.find_element(By.ID, "choose").is_displayed(),
+              "with JavaScript off, the page says so and shows no Choose files", note)
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
 
         check_cycles(driver, page_url, args, path)
 

@@ -9,26 +9,55 @@
 #     it, whose older .mml must stay;
 #   - a folder of more than 260 characters;
 #   - 100 files in one call, a command line longer than cmd takes;
-#   - the same stem twice: the first wins, the second writes nothing;
-#   - a refused file among good ones: its report, its older .mml kept;
+#   - one name in two folders, each line naming its folder;
+#   - the same stem twice: the first converted wins, the second writes
+#     nothing; a refused first file leaves the .mml to the second;
+#   - a dropped .mml (an MML song, a WAV file so named) beside its .wav, in
+#     both orders, and a song beside a dropped .wav: no dropped file and no
+#     .mml that is not a table is ever written;
+#   - one folder by two paths (C: and Z:): one target;
+#   - names that Win32 path handling would change (a trailing dot or space,
+#     NUL) beside the file it would make of them; an empty name, a drive root,
+#     a table name past 255 characters;
+#   - a converter killed by the system (a file-size limit) and a drop stopped
+#     midway: the older .mml stays, no temporary file is left;
+#   - a refused file among good ones: its report, meaning and fix, its older
+#     .mml kept;
 #   - no fdswave.exe beside the program: said once, nothing written;
 #   - targets that cannot be written: a folder in the .mml's place, a .mml
-#     that another program holds open, and a read-only folder (immutable when
-#     run as root, which ignores permissions);
+#     that another program holds open (twice, for two files of one target),
+#     and a read-only folder (immutable when run as root, which ignores
+#     permissions); and a dropped file that another program holds open;
 #   - the wait for a key: none with the output to a file or a pipe or the
 #     console shared with cmd, one on a console of its own (tmux gives Wine's
 #     console a terminal).
-#   wine_drop_test.sh WINE ZIP VERSION EXAMPLES_DIR PROBE_EXE
+# A refusal's meaning and fix are those of the table of reports, REPORTS_TSV.
+#   wine_drop_test.sh WINE ZIP VERSION EXAMPLES_DIR PROBE_EXE REPORTS_TSV
 set -euo pipefail
 wine="$1"
 zip="$(realpath "$2")"
 version="$3"
 examples="$(realpath "$4")"
 probe="$(realpath "$5")"
+reports="$(realpath "$6")"
 export WINEDEBUG=-all LC_ALL=C.UTF-8
 dir="$(mktemp -d)"
 socket="fdswave-drop-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
+# Folders outside $dir to remove, and folders made immutable (chattr:DIR).
+trap_cleanup=()
+cleanup() {
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    tmux -L "$socket-stop" kill-server 2>/dev/null || true
+    local item
+    for item in "${trap_cleanup[@]}"; do
+        case "$item" in
+        chattr:*) chattr -i "${item#chattr:}" 2>/dev/null || true ;;
+        *) rm -rf "$item" ;;
+        esac
+    done
+    rm -rf "$dir"
+}
+trap cleanup EXIT
 cd "$dir"
 cmake -E tar xf "$zip"
 top="$dir/fdswave-$version-win64"
@@ -52,6 +81,11 @@ put() { cp "$examples/${waves[$2 % 4]}.wav" "$1"; }
 has_table() { cmp -s "$1" <(crlf_of "$examples/${waves[$2 % 4]}.txt"); }
 older() { printf 'older\r\n' >"$1"; }
 is_older() { [[ "$(cat "$1")" == $'older\r' ]]; }
+# older_table FILE.mml: a table that a converted file replaces (the last
+# example's, which no test expects as a result)
+older_table() { crlf_of "$examples/${waves[3]}.txt" >"$1"; }
+# in_folder DIR: how the window names the folder DIR
+in_folder() { echo "in \"$(windows_path "$dir/$1")\""; }
 
 # drop FILE...: one call, standard input empty, output to out.txt and
 # err.txt, status in $status. A wait for a key would end it by the timeout.
@@ -98,7 +132,7 @@ expect_status 0 "names with ^ , ; = & % ! and spaces"
 for i in "${!names[@]}"; do
     stem="${names[$i]%.wav}"
     has_table "$folder/$stem.mml" "$i" || fail "$stem.mml is not the table of ${names[$i]}"
-    shows "\"${names[$i]}\" converted to \"$stem.mml\""
+    shows "\"${names[$i]}\" converted to \"$stem.mml\" $(in_folder "$folder")."
 done
 for decoy in "${decoys[@]}"; do
     is_older "$folder/$decoy.mml" || fail "$decoy.mml was changed"
@@ -114,12 +148,14 @@ done
 mkdir -p "$deep"
 put "$deep/long.wav" 0
 put "$deep/長 %OS%.wav" 1
-older "$deep/long.mml"
+older_table "$deep/long.mml"
 drop "$(windows_path "$deep/long.wav")" "$(windows_path "$deep/長 %OS%.wav")"
 expect_status 0 "a folder of ${#deep} characters"
 has_table "$deep/long.mml" 0 || fail "long.mml in the long folder is not the table"
 has_table "$deep/長 %OS%.mml" 1 || fail "長 %OS%.mml in the long folder is not the table"
 no_scratch "$deep"
+# The window shortens the folder to its drive and its last name.
+shows "\"long.wav\" converted to \"long.mml\" in \"Z:\\...\\${deep##*/}\", replacing its older table."
 ((${#deep} > 260)) || fail "the long folder is not long enough"
 
 # --- 100 files in one call
@@ -157,10 +193,202 @@ has_table stems/Ωmega.mml 3 || fail "Ωmega.mml is not the first file's table"
 [[ "$(ls stems)" == $'SONG.wave\nother.mml\nsong.mml\nsong.wav\nΩmega.mml\nΩmega.wav\nωMEGA.WAV' ]] ||
     fail "stems/ holds: $(ls stems)"
 cmp -s stems/other.mml "$examples/${waves[2]}.wav" || fail "other.mml, dropped itself, was changed"
-shows "\"SONG.wave\" not converted: \"SONG.mml\" is the table of \"song.wav\", dropped before it."
-shows "\"ωMEGA.WAV\" not converted: \"ωMEGA.mml\" is the table of \"Ωmega.wav\", dropped before it."
-shows "\"other.mml\" not converted: its table would replace it."
+shows "\"SONG.wave\" $(in_folder stems) not converted: \"SONG.mml\" is the table of \"song.wav\", converted before it. Rename one of the two, then drop it again."
+shows "\"ωMEGA.WAV\" $(in_folder stems) not converted: \"ωMEGA.mml\" is the table of \"Ωmega.wav\", converted before it. Rename one of the two, then drop it again."
+shows "\"other.mml\" $(in_folder stems) not converted: its table would take its own name and replace it. If it is a WAV file, rename it to end in .wav, then drop it again."
 shows "2 of 5 files converted."
+
+# --- one name in two folders: each line names its folder
+mkdir -p twins/a twins/b
+put "twins/a/lead & 1.wav" 0
+put "twins/b/lead & 1.wav" 1
+drop "twins/a/lead & 1.wav" "$(windows_path "$dir/twins/b/lead & 1.wav")"
+expect_status 0 "one name in two folders"
+has_table "twins/a/lead & 1.mml" 0 || fail "twins/a: lead & 1.mml is not its table"
+has_table "twins/b/lead & 1.mml" 1 || fail "twins/b: lead & 1.mml is not its table"
+for twin in a b; do
+    shows "\"lead & 1.wav\" converted to \"lead & 1.mml\" $(in_folder "twins/$twin")."
+done
+
+# --- a refused first file leaves the target to the next one
+mkdir first
+printf 'RIFX' >first/song.wav
+put first/Song.wave 1
+drop first/song.wav first/Song.wave
+expect_status 1 "a refused first file of two sharing a target"
+has_table first/Song.mml 1 || fail "Song.mml is not the table of the second file, the one converted"
+[[ "$(ls first)" == $'Song.mml\nSong.wave\nsong.wav' ]] || fail "first/ holds: $(ls first)"
+shows "\"song.wav\" $(in_folder first) refused, nothing written:"
+shows "\"Song.wave\" converted to \"Song.mml\" $(in_folder first)."
+no_scratch first
+
+# --- a dropped .mml beside its .wav, in both orders: an MML song, and a WAV
+# file named x.mml; and a song that is not dropped. Nothing of them changes.
+mkdir songs
+song() { printf '#TITLE castle\r\n@FM00 = { 00 }\r\nA t120 o4 l8 cdefgab>c\r\n' >"$1"; }
+is_song() { cmp -s "$1" <(song /dev/stdout); }
+for order in mml-first wav-first; do
+    rm -rf songs/*
+    put songs/castle.wav 0
+    song songs/castle.mml
+    put songs/x.wav 1
+    put songs/x.mml 2
+    if [[ "$order" == mml-first ]]; then
+        drop songs/castle.mml songs/castle.wav songs/x.mml songs/x.wav
+    else
+        drop songs/castle.wav songs/castle.mml songs/x.wav songs/x.mml
+    fi
+    expect_status 1 "$order: a .mml dropped beside its .wav"
+    is_song songs/castle.mml || fail "$order: the song castle.mml was changed"
+    cmp -s songs/x.mml "$examples/${waves[2]}.wav" || fail "$order: the WAV file x.mml was changed"
+    for stem in castle x; do
+        shows "\"$stem.wav\" $(in_folder songs) not converted: its table would replace \"$stem.mml\", which was dropped with it, and no dropped file is ever replaced."
+        shows "\"$stem.mml\" $(in_folder songs) not converted: its table would take its own name and replace it. If it is a WAV file, rename it to end in .wav, then drop it again."
+    done
+    shows "0 of 4 files converted."
+    [[ "$(ls songs)" == $'castle.mml\ncastle.wav\nx.mml\nx.wav' ]] || fail "$order: songs/ holds: $(ls songs)"
+done
+# Not dropped, the song is no table: kept, and the window says how to go on.
+# An empty .mml is no table either. A table of fdswave, with the CR LF of
+# Windows or the LF of other systems, is replaced.
+printf '' >songs/x.mml
+put songs/lf.wav 2
+cp "$examples/${waves[3]}.txt" songs/lf.mml
+drop songs/castle.wav songs/x.wav songs/lf.wav
+expect_status 1 "a song beside a dropped .wav"
+is_song songs/castle.mml || fail "the song castle.mml, not dropped, was changed"
+[[ ! -s songs/x.mml ]] || fail "the empty x.mml was changed"
+has_table songs/lf.mml 2 || fail "lf.mml, an older table with LF line ends, was not replaced"
+for stem in castle x; do
+    shows "\"$stem.wav\" $(in_folder songs) not converted: \"$stem.mml\" holds something other than one table of fdswave (a song, or other text), so it is kept. Rename or move it, then drop the file again."
+done
+shows "\"lf.wav\" converted to \"lf.mml\" $(in_folder songs), replacing its older table."
+no_scratch songs
+
+# --- one folder by two paths: Wine's drive C: and the same folder through Z:
+prefix="${WINEPREFIX:-$HOME/.wine}"
+both="fdswave-drop-test-$$"
+mkdir -p "$prefix/drive_c/$both/R3"
+trap_cleanup+=("$prefix/drive_c/$both")
+put "$prefix/drive_c/$both/R3/song.wav" 0
+put "$prefix/drive_c/$both/R3/Song.wave" 1
+drop "C:\\$both\\R3\\song.wav" "$(windows_path "$prefix/drive_c/$both/R3/Song.wave")"
+expect_status 1 "one folder by two paths"
+has_table "$prefix/drive_c/$both/R3/song.mml" 0 || fail "song.mml in R3 is not the first file's table"
+shows "\"song.wav\" converted to \"song.mml\" in \"C:\\$both\\R3\"."
+grep -qF "\"Song.wave\" in \"Z:\\" out.txt &&
+    grep -qF "not converted: \"Song.mml\" is the table of \"song.wav\", converted before it." out.txt ||
+    fail "the second path to R3 was not refused as the same target: $(cat out.txt)"
+[[ "$(ls "$prefix/drive_c/$both/R3")" == $'Song.wave\nsong.mml\nsong.wav' ]] ||
+    fail "R3 holds: $(ls "$prefix/drive_c/$both/R3")"
+rm -rf "${prefix:?}/drive_c/$both"
+
+# --- names that Win32 path handling would change, each beside the file it
+# would become; names that are no file
+mkdir exact
+put exact/song.wav 0
+put 'exact/song.wav.' 1
+put exact/tone.wav 2
+put 'exact/tone.wav ' 1
+put exact/nul.wav 2
+mkdir exact/sub
+long_stem="$(printf 'n%.0s' {1..253})"
+put "exact/$long_stem.w" 0
+exact_inputs=(song.wav 'song.wav.' tone.wav 'tone.wav ' nul.wav "$long_stem.w")
+sums_before="$(cd exact && md5sum -- "${exact_inputs[@]}")"
+drop 'exact/song.wav.' 'exact/sub/../tone.wav ' exact/nul.wav '' "$(windows_path "$dir/exact/sub")" 'Z:\' \
+    "exact/$long_stem.w"
+expect_status 1 "names that Win32 path handling would change"
+[[ "$(cd exact && md5sum -- "${exact_inputs[@]}")" == "$sums_before" ]] || fail "a dropped file was changed"
+has_table 'exact/song.wav.mml' 1 || fail "song.wav.mml is not the table of \"song.wav.\""
+has_table exact/tone.mml 1 || fail "tone.mml is not the table of \"tone.wav \""
+has_table exact/nul.mml 2 || fail "nul.mml is not the table of nul.wav"
+[[ ! -e exact/song.mml ]] || fail "song.wav was converted in the place of \"song.wav.\""
+shows "\"song.wav.\" converted to \"song.wav.mml\" $(in_folder exact)."
+shows "\"tone.wav \" converted to \"tone.mml\" $(in_folder exact)."
+shows "\"nul.wav\" converted to \"nul.mml\" $(in_folder exact)."
+shows "An empty name was given: there is no file to convert."
+shows "\"$(windows_path "$dir/exact/sub")\" not converted: it is a folder, not a WAV file. Drop the WAV files in it."
+shows "\"Z:\\\" not converted: it is a folder, not a WAV file. Drop the WAV files in it."
+shows "\"$long_stem.w\" $(in_folder exact) not converted: the name of its table would be 257 characters long, and a name has at most 255. Give the file a shorter name, then drop it again."
+shows "3 of 7 files converted."
+no_scratch exact
+
+# --- a converter killed by the system: a file-size limit of 0 kills it at its
+# first write (Wine then reports status 0); the window's text goes through a
+# pipe, which the limit does not cover. Needs a running wineserver (started
+# outside the limit), as the tests' fixture keeps it.
+mkdir killed
+put killed/one.wav 0
+older_table killed/one.mml
+put killed/two.wav 1
+{
+    status=0
+    (ulimit -f 0 && exec "$wine" "$drop_exe" killed/one.wav killed/two.wav </dev/null 2>err.txt) ||
+        status=$?
+    echo "$status" >status.txt
+} | cat >out.txt
+status="$(cat status.txt)"
+expect_status 1 "a converter killed by the system"
+has_table killed/one.mml 3 || fail "killed: the older one.mml was changed"
+[[ ! -e killed/two.mml ]] || fail "killed: two.mml was made"
+shows "\"one.wav\" $(in_folder killed) not converted: fdswave.exe ended without printing a whole table (0 bytes; it may have been stopped); \"one.mml\" stays as it was."
+shows "\"two.wav\" $(in_folder killed) not converted: fdswave.exe ended without printing a whole table (0 bytes; it may have been stopped), nothing written."
+shows "0 of 2 files converted."
+no_scratch killed
+
+# --- a drop stopped midway, as by closing its window while it converts: on a
+# terminal of its own (tmux), which goes away with every process on it. The
+# tables made so far are whole, the older .mml files as they were, and no
+# temporary file stays.
+mkdir stopped
+for i in $(seq 0 59); do
+    put "stopped/w$i.wav" "$i"
+    older_table "stopped/w$i.mml"
+done
+: >out.txt
+tmux -u -L "$socket-stop" new-session -d -x 100 -y 20 -c "$dir" \
+    "'$wine' '$drop_exe' stopped/w*.wav >out.txt 2>err.txt"
+seen=""
+for _ in $(seq 1 1500); do
+    seen="$(find stopped -name 'fdswave-*.tmp')"
+    (($(grep -c ' converted to ' out.txt || true) >= 3)) && [[ -n "$seen" ]] && break
+    sleep 0.02
+done
+tmux -L "$socket-stop" kill-server 2>/dev/null || true
+[[ -n "$seen" ]] || fail "stopped: no temporary file was seen while it converted: $(cat out.txt)"
+# until_no_scratch TENTHS: waits up to TENTHS tenths of a second for the
+# temporary files of stopped/ to go
+until_no_scratch() {
+    local tries
+    for ((tries = 0; tries < $1; tries++)); do
+        [[ -z "$(find stopped -name 'fdswave-*.tmp')" ]] && return
+        sleep 0.1
+    done
+}
+until_no_scratch 50
+# Wine, unlike Windows, can leave a converter that it was starting when the
+# drop ended stuck in its own start-up, before any of its code runs, holding
+# the file it inherited. Such a process (any holder of the temporary file but
+# the wineserver) is ended here, as closing the window ends it on Windows;
+# then the system alone removes the file.
+for link in /proc/[0-9]*/fd/*; do
+    target="$(readlink "$link" 2>/dev/null)" || continue
+    [[ "$target" == "$dir/stopped/fdswave-"*.tmp* ]] || continue
+    holder="${link#/proc/}"
+    holder="${holder%%/*}"
+    [[ "$(cat "/proc/$holder/comm" 2>/dev/null)" != wineserver* ]] || continue
+    echo "stopped: ending $(tr '\0' ' ' <"/proc/$holder/cmdline" 2>/dev/null), stuck in Wine's start-up"
+    kill -KILL "$holder" 2>/dev/null || true
+done
+until_no_scratch 100
+no_scratch stopped
+converted_before_stop="$(grep -c ' converted to ' out.txt || true)"
+((converted_before_stop < 60)) || fail "stopped: the drop ended before it was stopped"
+for i in $(seq 0 59); do
+    has_table "stopped/w$i.mml" "$i" || has_table "stopped/w$i.mml" 3 ||
+        fail "stopped: w$i.mml is neither its table nor the older one"
+done
 
 # --- a refused file among good ones
 mkdir mixed
@@ -173,7 +401,12 @@ expect_status 1 "a refused file among good ones"
 has_table mixed/one.mml 0 || fail "one.mml is not its table"
 has_table mixed/two.mml 1 || fail "two.mml is not its table"
 is_older mixed/bad.mml || fail "the refused file's older .mml was changed"
-for line in '"bad.wav" refused, nothing written:' 'LINE_NO: 63' '*** Invalid file: bad.wav' \
+# Its meaning and fix, from the table of reports.
+meaning="$(awk -F'\t' '$1 == 63 { print $3 }' "$reports")"
+fix="$(awk -F'\t' '$1 == 63 { print $4 }' "$reports")"
+[[ -n "$meaning" && -n "$fix" ]] || fail "no row 63 in $reports"
+for line in "\"bad.wav\" $(in_folder mixed) refused; \"bad.mml\" stays as it was:" 'LINE_NO: 63' \
+    '*** Invalid file: bad.wav' "What it means: $meaning" "How to fix it: $fix" \
     '2 of 3 files converted.'; do
     shows "$line"
 done
@@ -185,32 +418,47 @@ put taken/good.wav 0
 drop taken/good.wav
 expect_status 1 "a folder in the .mml's place"
 [[ -d taken/good.mml && -z "$(ls taken/good.mml)" ]] || fail "the folder good.mml was changed"
-grep -qF '"good.wav" not converted: "good.mml" could not be replaced' out.txt ||
-    fail "no report of the .mml that could not be replaced: $(cat out.txt)"
+shows "\"good.wav\" $(in_folder taken) not converted: \"good.mml\" is a folder, which a table cannot replace. Rename or move that folder, then drop the file again."
 no_scratch taken
 
-# --- a .mml that another program holds open
+# --- a .mml that another program holds open, and a second file of that
+# target, which is told the same; and a dropped file held open
 mkdir held
 put held/good.wav 0
-older held/good.mml
-rm -f key
-mkfifo key
-"$wine" "$probe" hold "$(windows_path "$dir/held/good.mml")" <key >held.txt 2>&1 &
-holder=$!
-exec 9>key
-for _ in $(seq 1 600); do
-    grep -q '^held' held.txt && break
-    kill -0 "$holder" 2>/dev/null || break
-    sleep 0.1
+put held/GOOD.wave 1
+older_table held/good.mml
+put held/input.wav 2
+# hold FILE: the probe keeps FILE open, shared with no one, until the file
+# descriptor given as $2 is closed; its pid in $holder
+holders=()
+hold() {
+    local fifo="$dir/key-$2"
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    "$wine" "$probe" hold "$(windows_path "$dir/$1")" <"$fifo" >"$dir/held-$2.txt" 2>&1 &
+    holders+=($!)
+    eval "exec $2>\"\$fifo\""
+    for _ in $(seq 1 600); do
+        grep -q '^held' "$dir/held-$2.txt" && break
+        kill -0 "${holders[-1]}" 2>/dev/null || break
+        sleep 0.1
+    done
+    grep -q '^held' "$dir/held-$2.txt" || fail "the probe could not hold $1: $(cat "$dir/held-$2.txt")"
+}
+hold held/good.mml 8
+hold held/input.wav 9
+drop held/good.wav held/GOOD.wave held/input.wav
+exec 8>&- 9>&-
+for holder in "${holders[@]}"; do
+    wait "$holder" || fail "a probe that held a file failed: $(cat held-*.txt)"
 done
-grep -q '^held' held.txt || fail "the probe could not hold good.mml: $(cat held.txt)"
-drop held/good.wav
-exec 9>&-
-wait "$holder" || fail "the probe that held good.mml failed: $(cat held.txt)"
 expect_status 1 "a .mml held open"
-is_older held/good.mml || fail "the .mml held open was changed"
-grep -qF '"good.wav" not converted: "good.mml" could not be replaced' out.txt ||
-    fail "no report of the .mml held open: $(cat out.txt)"
+has_table held/good.mml 3 || fail "the .mml held open was changed"
+[[ ! -e held/input.mml ]] || fail "input.mml was made of a file held open"
+for name in good.wav GOOD.wave; do
+    shows "\"$name\" $(in_folder held) not converted: \"${name%.*}.mml\" is open in another program, which keeps it from being read and replaced. Close it there, then drop the file again."
+done
+shows "\"input.wav\" $(in_folder held) not converted: it is open in another program, which keeps it from being read. Close it there, then drop it again."
 no_scratch held
 
 # --- no converter beside the program
@@ -225,7 +473,7 @@ timeout 120 "$wine" alone/fdswave-drop.exe alone/one.wav alone/two.wav </dev/nul
 expect_status 1 "no converter beside the program"
 is_older alone/one.mml || fail "one.mml was changed without a converter"
 [[ ! -e alone/two.mml ]] || fail "two.mml was written without a converter"
-[[ "$(grep -cF 'fdswave.exe could not be started from "' out.txt)" == 1 ]] ||
+[[ "$(grep -cF "fdswave.exe could not be started from \"$(windows_path "$dir/alone")\": " out.txt)" == 1 ]] ||
     fail "not one report of the converter that could not be started: $(cat out.txt)"
 shows "0 of 2 files converted."
 no_scratch alone
@@ -234,13 +482,13 @@ no_scratch alone
 mkdir locked
 put locked/good.wav 0
 printf 'RIFX' >locked/bad.wav
-older locked/good.mml
+older_table locked/good.mml
 # Root writes where permissions forbid it, but not into an immutable folder.
 if ((EUID != 0)) && chmod a-w locked; then
     locked_by="permissions"
 elif ((EUID == 0)) && chattr +i locked 2>/dev/null; then
     locked_by="the immutable attribute"
-    trap 'chattr -i "$dir/locked"; tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
+    trap_cleanup+=(chattr:"$dir/locked")
 else
     locked_by=""
     echo "SKIP the read-only folder: this file system cannot make one for $(id -un)"
@@ -249,10 +497,10 @@ if [[ -n "$locked_by" ]]; then
     drop locked/good.wav locked/bad.wav
     if ((EUID == 0)); then chattr -i locked; else chmod u+w locked; fi
     expect_status 1 "a folder made read-only by $locked_by"
-    is_older locked/good.mml || fail "good.mml in the read-only folder was changed"
+    has_table locked/good.mml 3 || fail "good.mml in the read-only folder was changed"
     [[ "$(ls locked)" == $'bad.wav\ngood.mml\ngood.wav' ]] || fail "locked/ holds: $(ls locked)"
-    for line in '"good.wav" not converted: no file can be written in its folder:' \
-        '"bad.wav" not converted: no file can be written in its folder:'; do
+    for name in good.wav bad.wav; do
+        line="\"$name\" $(in_folder locked) not converted: no file can be written in its folder:"
         grep -qF "$line" out.txt || fail "the read-only folder: no \"$line\": $(cat out.txt)"
     done
     shows "0 of 2 files converted."

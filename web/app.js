@@ -1,28 +1,19 @@
 // The page: converts the chosen or dropped .wav files in the order shown, by
-// running the converter's own main (compiled to WebAssembly) on each, draws
-// each wave with the chart command's main, and explains each refusal from the
-// table of reports. Nothing leaves the page: the files are read here.
+// running the converter's own main (compiled to WebAssembly) on each in a
+// worker, draws each wave with the chart command's main, and explains each
+// refusal from the table of reports. Nothing leaves the page: the files are
+// read here, where they are, a part at a time.
 (function () {
   "use strict";
 
-  // The module's memory ends at 2 GiB: a larger file cannot be held, and its
-  // samples could not be stored either. Of such a file the converter is given
-  // the first HEAD_BYTES, where its chunk headers are, so that a file refused
-  // by its header gets the command line's report for it; one whose samples
-  // the module cannot hold gets the report of a store that cannot be had.
-  const MODULE_MEMORY = 2 * 1024 * 1024 * 1024;
-  const HEAD_BYTES = 64 * 1024 * 1024;
-  const NO_STORE = "LINE_NO: 114\n*** Can't allocate memory\n\n";
-
   const reports = parseReports(window.FDSWAVE_REPORTS_TSV || "");
-  const decoder = new TextDecoder("utf-8");
-  const waves = []; // { file, item, text, status } in the order shown
-  let queue = Promise.resolve();
+  const waves = []; // { id, file, item, state, text, status } in the order shown
+  let nextId = 1;
 
   const input = document.getElementById("files");
-  const drop = document.getElementById("drop");
+  const choose = document.getElementById("choose");
   const list = document.getElementById("waves");
-  const status = document.getElementById("status");
+  const log = document.getElementById("log");
   const combined = document.getElementById("combined");
 
   // checkpoint -> { message, meaning, fix }
@@ -46,95 +37,242 @@
     return node;
   }
 
-  async function copyText(text, button) {
-    try {
-      await navigator.clipboard.writeText(text);
-    } catch (error) {
-      // Where the clipboard API is not offered: a hidden selection.
-      const area = element("textarea");
-      area.value = text;
-      document.body.appendChild(area);
-      area.select();
-      document.execCommand("copy");
-      area.remove();
-    }
-    const label = button.textContent;
-    button.textContent = "Copied";
-    setTimeout(() => (button.textContent = label), 1200);
+  // A button whose visible word is `label` and whose name for a screen reader
+  // goes on with `more` (the file it acts on).
+  function button(className, label, more) {
+    const node = element("button", className);
+    node.type = "button";
+    node.append(element("span", "label", label), element("span", "visually-hidden", " " + more));
+    return node;
   }
 
+  // Said by screen readers, in order; the last few lines are kept.
+  function announce(text) {
+    log.append(element("p", "", text));
+    while (log.childElementCount > 20) log.firstElementChild.remove();
+  }
+
+  function formatSize(bytes) {
+    const units = ["bytes", "KiB", "MiB", "GiB"];
+    let unit = 0;
+    while (bytes >= 1024 && unit < units.length - 1) {
+      bytes /= 1024;
+      ++unit;
+    }
+    return (unit ? bytes.toFixed(1) : String(bytes)) + " " + units[unit];
+  }
+
+  // --- The worker -------------------------------------------------------------
+  // One file at a time is handed over, so that a file removed while it waits is
+  // never read; stopping the file that runs ends the worker (its memory goes
+  // with it), and the next file gets a new one.
+  let workerUrl = null;
+  let compiledModules = null; // the first worker's, for the later ones
+  let worker = null;
+  let ready = false;
+  let active = null;
+
+  function startWorker() {
+    if (!workerUrl) {
+      const source = "(" + fdswaveWorker.toString() + ")();";
+      workerUrl = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+    }
+    ready = false;
+    worker = new Worker(workerUrl);
+    worker.onmessage = (event) => receive(event.data);
+    worker.postMessage({ type: "start", modules: compiledModules });
+    // The worker itself failed (out of memory, say): the file it ran fails,
+    // the others go on in a new one.
+    worker.onerror = (event) => {
+      event.preventDefault();
+      const wave = active;
+      stopWorker();
+      if (wave) fail(wave, "the converter stopped: " + (event.message || "unknown error"));
+      pump();
+    };
+  }
+
+  // Ends the worker and gives its memory back; a new one waits for the
+  // next file.
+  function freshWorker() {
+    stopWorker();
+    try {
+      startWorker();
+    } catch (error) {
+      worker = null;
+    }
+  }
+
+  function stopWorker() {
+    if (worker) worker.terminate();
+    worker = null;
+    ready = false;
+    active = null;
+  }
+
+  function pump() {
+    // A chart left to this worker comes first: its file is the one that ran.
+    const next =
+      waves.find((wave) => wave.state === "charting") || waves.find((wave) => wave.state === "waiting");
+    if (!next) return;
+    if (!worker) {
+      try {
+        startWorker();
+      } catch (error) {
+        for (const wave of waves.filter((w) => w.state === "waiting")) {
+          fail(wave, "this browser does not start the page's converter: " + error);
+        }
+        return;
+      }
+    }
+    if (!ready || active) return;
+    active = next;
+    const steps = next.state === "charting" ? ["chart"] : ["convert", "chart"];
+    next.state = "running";
+    if (steps.includes("convert")) setProgress(next, "Reading", 0, next.size);
+    next.item.querySelector(".stop").hidden = false;
+    worker.postMessage({ id: next.id, file: next.file, size: next.size, steps: steps });
+  }
+
+  function receive(message) {
+    if (message.type === "ready") {
+      ready = true;
+      compiledModules = message.modules;
+      pump();
+      return;
+    }
+    const wave = waves.find((w) => w.id === message.id);
+    try {
+      if (message.type === "failed" && message.id === null) {
+        // The worker could not start: the waiting files fail; a file added
+        // later tries a new one.
+        stopWorker();
+        for (const w of waves.filter((w) => w.state === "waiting")) fail(w, message.message);
+      } else if (!wave) {
+        // A file removed meanwhile.
+      } else if (message.type === "progress") {
+        setProgress(wave, message.step === "chart" ? "Drawing" : "Reading", message.done, message.total);
+      } else if (message.type === "converted") {
+        showResult(wave, message.text, message.status);
+      } else if (message.type === "chart") {
+        showChart(wave, message);
+      } else if (message.type === "failed") {
+        fail(wave, message.message);
+      }
+    } catch (error) {
+      if (wave) fail(wave, String(error));
+    }
+    if (message.type === "done" && active && active.id === message.id) {
+      if (wave && wave.state === "running" && message.chartNext) {
+        wave.state = "charting";
+      } else if (wave && wave.state === "running") {
+        wave.state = wave.status === null ? "failed" : "done";
+        settle(wave);
+      }
+      active = null;
+      // A worker that holds a large memory is ended, which gives it back.
+      if (message.restart) freshWorker();
+      pump();
+    }
+  }
+
+  // --- A file's card ----------------------------------------------------------
   function addFiles(files) {
     for (const file of files) {
+      // The size as chosen: a file deleted later shows 0 to the worker.
+      const wave = { id: nextId++, file: file, size: file.size, item: null, state: "waiting", text: null,
+                     status: null };
       const item = element("li", "wave pending");
       const header = element("header");
-      header.append(element("span", "number"), element("h3", "", file.name), element("span", "verdict"));
-      const remove = element("button", "remove", "Remove");
-      remove.type = "button";
-      header.append(remove);
-      item.append(header, element("p", "hint", "Waiting…"));
+      const heading = element("h3", "", file.name);
+      heading.id = "wave-" + wave.id;
+      item.setAttribute("aria-labelledby", heading.id);
+      const stop = button("stop", "Stop", file.name);
+      stop.hidden = true;
+      const remove = button("remove", "Remove", file.name);
+      header.append(element("span", "number"), heading, element("span", "verdict"), stop, remove);
+      const state = element("div", "state");
+      state.append(element("span", "state-text", "Waiting…"));
+      item.append(header, state);
       list.append(item);
-      const wave = { file: file, item: item, text: null, status: null };
+      wave.item = item;
       waves.push(wave);
-      remove.addEventListener("click", () => {
-        waves.splice(waves.indexOf(wave), 1);
-        item.remove();
-        refresh();
-      });
-      queue = queue.then(() => convert(wave));
+      stop.addEventListener("click", () => stopWave(wave));
+      remove.addEventListener("click", () => removeWave(wave));
     }
     refresh();
+    pump();
   }
 
-  async function convert(wave) {
-    const { file, item } = wave;
-    status.textContent = "Converting " + file.name + "…";
-    const body = element("div", "body");
-    try {
-      const tooLarge = file.size > MODULE_MEMORY;
-      const bytes = new Uint8Array(await (tooLarge ? file.slice(0, HEAD_BYTES) : file).arrayBuffer());
-      const result = await FdswaveRunner.run(createFdswave, "fdswave", file.name, bytes);
-      wave.text = decoder.decode(result.out);
-      wave.status = result.status;
-      // Samples past the head were cut off here, not in the file.
-      if (tooLarge && wave.text.startsWith("LINE_NO: 121\n")) {
-        wave.text = NO_STORE;
-      }
-      if (result.status === 0) {
-        const box = element("div", "definition-box");
-        const pre = element("pre", "definition", wave.text);
-        const copy = element("button", "copy", "Copy");
-        copy.type = "button";
-        copy.addEventListener("click", () => copyText(pre.textContent, copy));
-        box.append(pre, copy);
-        body.append(box, await chart(file.name, bytes));
-      } else {
-        item.querySelector(".verdict").textContent = "refused";
-        body.append(element("pre", "report", wave.text), explanation(wave.text));
-      }
-    } catch (error) {
-      wave.status = -1;
-      item.querySelector(".verdict").textContent = "not read";
-      body.append(element("p", "error", "Cannot read " + file.name + ": " + error));
+  function setProgress(wave, step, done, total) {
+    const state = wave.item.querySelector(".state");
+    if (!state) return;
+    let bar = state.querySelector("progress");
+    if (!bar) {
+      bar = element("progress");
+      bar.setAttribute("aria-label", "Progress of " + wave.file.name);
+      state.prepend(bar);
     }
-    item.classList.remove("pending");
-    item.classList.add(wave.status === 0 ? "converted" : "refused");
-    item.querySelector(".hint").replaceWith(body);
-    status.textContent = "";
+    bar.max = Math.max(total, 1);
+    bar.value = Math.min(done, bar.max);
+    state.querySelector(".state-text").textContent =
+      step + "… " + formatSize(done) + " of " + formatSize(total);
+  }
+
+  // The body that takes the place of the card's waiting line.
+  function body(wave) {
+    const state = wave.item.querySelector(".state");
+    const node = element("div", "body");
+    if (state) state.replaceWith(node);
+    else wave.item.querySelector(".body").replaceWith(node);
+    return node;
+  }
+
+  function showResult(wave, text, status) {
+    wave.text = text;
+    wave.status = status;
+    const node = body(wave);
+    const name = wave.file.name;
+    if (status === 0) {
+      const box = element("div", "definition-box");
+      const pre = element("pre", "definition", text);
+      pre.tabIndex = 0; // it may scroll sideways on a narrow screen
+      pre.setAttribute("role", "region");
+      pre.setAttribute("aria-label", "Definition of " + name);
+      const copy = button("copy", "Copy", name);
+      copy.addEventListener("click", () => copyText(lineEnds(numberedText(wave)), copy));
+      box.append(pre, copy);
+      const figure = element("figure", "chart");
+      figure.append(element("p", "hint", "Drawing…"));
+      node.append(box, figure);
+      wave.item.classList.add("converted");
+    } else {
+      wave.item.querySelector(".verdict").textContent = "refused";
+      node.append(element("pre", "report", text), explanation(text));
+      wave.item.classList.add("refused");
+    }
+    wave.item.classList.remove("pending");
     refresh();
+    if (status === 0) {
+      announce(name + " converted as " + wave.item.querySelector(".number").textContent);
+    } else {
+      announce(name + " refused: " + shortReason(text));
+    }
   }
 
-  // The wave as the chart command draws it, or its reason for not drawing.
-  async function chart(name, bytes) {
-    const figure = element("figure", "chart");
-    const result = await FdswaveRunner.run(createFdswaveChart, "fdswave-chart", name, bytes);
-    if (result.status !== 0) {
-      figure.append(element("pre", "chart-report", decoder.decode(result.err)));
-      return figure;
+  function showChart(wave, message) {
+    const figure = wave.item.querySelector(".chart");
+    if (!figure) return;
+    figure.textContent = "";
+    if (message.status !== 0) {
+      figure.append(element("pre", "chart-report", message.report));
+      return;
     }
-    const svg = new DOMParser().parseFromString(decoder.decode(result.out), "image/svg+xml");
-    figure.append(document.importNode(svg.documentElement, true));
+    // The image's own title names it for a screen reader.
+    const svg = new DOMParser().parseFromString(message.svg, "image/svg+xml").documentElement;
+    figure.append(document.importNode(svg, true));
     // The chart command's own reading of a file of many cycles, as text.
-    const cycles = svg.documentElement.querySelector("#cycles");
+    const cycles = svg.querySelector("#cycles");
     if (cycles) {
       const note = element("figcaption", "cycles");
       note.append(
@@ -145,13 +283,80 @@
       );
       figure.append(note);
     }
-    return figure;
+  }
+
+  function fail(wave, message) {
+    const text = "Cannot convert " + wave.file.name + ": " + message;
+    if (wave.status === 0) {
+      // Converted; only its drawing failed.
+      wave.state = "done";
+      const figure = wave.item.querySelector(".chart");
+      figure.textContent = "";
+      figure.append(element("p", "error", text));
+      settle(wave);
+      return;
+    }
+    wave.state = "failed";
+    wave.status = null;
+    const node = body(wave);
+    wave.item.querySelector(".verdict").textContent = "not read";
+    node.append(element("p", "error", text));
+    wave.item.classList.remove("pending");
+    wave.item.classList.add("refused");
+    settle(wave);
+    refresh();
+    announce(wave.file.name + " not converted: " + message);
+  }
+
+  function settle(wave) {
+    const stop = wave.item.querySelector(".stop");
+    if (stop) stop.hidden = true;
+    const hint = wave.item.querySelector(".chart .hint");
+    if (hint) hint.textContent = "Not drawn.";
+  }
+
+  function stopWave(wave) {
+    if (wave.state !== "running" && wave.state !== "charting") return;
+    if (wave === active) stopWorker();
+    if (wave.status === 0) {
+      // Converted already: only its drawing stops.
+      wave.state = "done";
+      settle(wave);
+      wave.item.querySelector(".remove").focus();
+      pump();
+      return;
+    }
+    wave.state = "stopped";
+    wave.status = null;
+    const node = body(wave);
+    wave.item.classList.remove("pending");
+    wave.item.classList.add("refused");
+    wave.item.querySelector(".verdict").textContent = "stopped";
+    node.append(element("p", "hint", "Stopped before it was converted."));
+    settle(wave);
+    refresh();
+    announce(wave.file.name + " stopped");
+    wave.item.querySelector(".remove").focus();
+    pump();
+  }
+
+  function removeWave(wave) {
+    const index = waves.indexOf(wave);
+    if (wave === active) stopWorker();
+    wave.state = "removed";
+    waves.splice(index, 1);
+    wave.item.remove();
+    refresh();
+    // Focus stays where the card was: on the next card, or the one before.
+    const neighbour = waves[index] || waves[index - 1];
+    (neighbour ? neighbour.item.querySelector(".remove") : choose).focus();
+    announce(wave.file.name + " removed");
+    pump();
   }
 
   // What a report means and how to fix it, from the table of reports.
   function explanation(report) {
-    const match = /^LINE_NO: (\d+)\n/.exec(report);
-    const row = match && reports.get(match[1]);
+    const row = reportRow(report);
     const list = element("dl", "explanation");
     if (row) {
       list.append(element("dt", "", "What it means"), element("dd", "meaning", row.meaning));
@@ -160,22 +365,37 @@
     return list;
   }
 
-  // The numbers and the text of all converted waves, in the order shown, as
+  function reportRow(report) {
+    const match = /^LINE_NO: (\d+)\n/.exec(report);
+    return match ? reports.get(match[1]) : undefined;
+  }
+
+  // The report's meaning in a few words: its first sentence, up to its colon.
+  function shortReason(report) {
+    const row = reportRow(report);
+    if (!row) return report.split("\n").slice(0, 2).join(" ").trim();
+    return row.meaning.split(/\.(\s|$)/)[0].split(": ")[0];
+  }
+
+  // --- Numbers, copies and downloads -----------------------------------------
+  // The converted waves are numbered @FM00, @FM01, … in the order shown, as
   // the README's batch loop numbers them.
-  function combinedText() {
+  function numbered() {
     let number = 0;
-    let text = "";
+    const names = new Map();
     for (const wave of waves) {
-      const label = wave.item.querySelector(".number");
-      if (wave.status === 0) {
-        const name = "@FM" + String(number).padStart(2, "0");
-        label.textContent = name;
-        text += wave.text.replace(/^@FM00/, name);
-        ++number;
-      } else {
-        label.textContent = "";
-      }
+      if (wave.status === 0) names.set(wave, "@FM" + String(number++).padStart(2, "0"));
     }
+    return names;
+  }
+
+  function numberedText(wave) {
+    return wave.text.replace(/^@FM00/, numbered().get(wave));
+  }
+
+  function combinedText() {
+    let text = "";
+    for (const [wave, name] of numbered()) text += wave.text.replace(/^@FM00/, name);
     return text;
   }
 
@@ -184,32 +404,75 @@
     return ends === "crlf" ? text.replace(/\n/g, "\r\n") : text;
   }
 
+  // The clipboard, or where it is not offered (a page served without HTTPS)
+  // a selection copied; false when neither took the text.
+  async function writeClipboard(text) {
+    try {
+      await navigator.clipboard.writeText(text);
+      return true;
+    } catch (error) {
+      const area = element("textarea");
+      area.value = text;
+      area.setAttribute("aria-hidden", "true");
+      document.body.appendChild(area);
+      area.select();
+      let copied = false;
+      try {
+        copied = document.execCommand("copy");
+      } catch (ignored) {
+        copied = false;
+      }
+      area.remove();
+      return copied;
+    }
+  }
+
+  // The button says how the copy went, then its own word again, however
+  // often it is clicked.
+  async function copyText(text, target) {
+    const label = target.querySelector(".label");
+    const copied = await writeClipboard(text);
+    label.textContent = copied ? "Copied" : "Copy failed";
+    if (!copied) announce("The browser refused the copy: select the text and copy it yourself.");
+    clearTimeout(target.restoreLabel);
+    target.restoreLabel = setTimeout(() => (label.textContent = "Copy"), 1500);
+  }
+
   function refresh() {
+    const names = numbered();
+    for (const wave of waves) {
+      wave.item.querySelector(".number").textContent = names.get(wave) || "";
+    }
     const text = combinedText();
     combined.textContent = text;
     document.getElementById("waves-section").hidden = waves.length === 0;
     document.getElementById("together").hidden = text === "";
   }
 
+  // --- Choosing and dropping --------------------------------------------------
+  choose.addEventListener("click", () => input.click());
   input.addEventListener("change", () => {
     addFiles([...input.files]);
     input.value = "";
   });
-  for (const type of ["dragenter", "dragover"]) {
-    drop.addEventListener(type, (event) => {
-      event.preventDefault();
-      drop.classList.add("over");
-    });
-  }
-  drop.addEventListener("dragleave", () => drop.classList.remove("over"));
-  drop.addEventListener("drop", (event) => {
-    event.preventDefault();
-    drop.classList.remove("over");
-    addFiles([...event.dataTransfer.files]);
+  // A drop anywhere on the window takes its files.
+  const hasFiles = (event) => event.dataTransfer && [...event.dataTransfer.types].includes("Files");
+  let dragDepth = 0;
+  window.addEventListener("dragenter", (event) => {
+    if (!hasFiles(event)) return;
+    ++dragDepth;
+    document.body.classList.add("dragging");
   });
-  // A file dropped beside the box is not opened by the browser instead.
+  window.addEventListener("dragleave", () => {
+    if (dragDepth > 0 && --dragDepth === 0) document.body.classList.remove("dragging");
+  });
   window.addEventListener("dragover", (event) => event.preventDefault());
-  window.addEventListener("drop", (event) => event.preventDefault());
+  window.addEventListener("drop", (event) => {
+    event.preventDefault();
+    dragDepth = 0;
+    document.body.classList.remove("dragging");
+    if (event.dataTransfer && event.dataTransfer.files.length) addFiles([...event.dataTransfer.files]);
+  });
 
   document.getElementById("copy-all").addEventListener("click", (event) =>
     copyText(lineEnds(combinedText()), event.currentTarget)
@@ -221,8 +484,17 @@
     download.href = URL.createObjectURL(new Blob([lineEnds(combinedText())], { type: "text/plain" }));
   });
   document.getElementById("clear").addEventListener("click", () => {
+    // Whatever runs stops, and its memory is given back with the worker.
+    freshWorker();
+    for (const wave of waves) wave.state = "removed";
     waves.length = 0;
     list.textContent = "";
     refresh();
+    announce("The list is cleared");
+    choose.focus();
   });
+
+  document.getElementById("pick").hidden = false;
+  // Ready for the first file before it comes.
+  freshWorker();
 })();

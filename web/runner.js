@@ -1,21 +1,31 @@
-// Runs a program's own main, compiled to WebAssembly, on one file held in
-// memory, and returns what it wrote and its exit status: the page's way to run
-// the converter and the chart command, and the benchmark's (under Node).
+// Runs a program's own main, compiled to WebAssembly, on one chosen file, and
+// returns what it wrote and its exit status: the worker's way to run the
+// converter and the chart command.
 //
-// Each run gets a fresh instance of the module, since a refusal ends the
-// program through exit. The WebAssembly inside the module's script is compiled
-// once per module: the instances share the compiled code, not the memory.
-(function (root) {
+// The file is read where it is, through the module's WORKERFS: only the bytes
+// that the program asks for are read, when it asks, so a file of any size
+// converts as the command converts it, as long as the samples fit the module's
+// memory. Each run gets a fresh instance of the module, since a refusal ends
+// the program through exit. The WebAssembly inside the module's script is
+// compiled once per module: the instances share the compiled code.
+var FdswaveRunner = (function () {
   "use strict";
 
   // The modules carry their WebAssembly inline (a page opened from disk cannot
   // fetch a separate file); it is taken from the script's own text.
   const INLINE_WASM = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/;
+  const compiled = new Map();
+
+  // A fresh instance's memory costs a page fault per page at its first touch,
+  // which for a file of megabytes takes longer than the conversion. So the last
+  // run's memory, zeroed, serves the next instance, of either module: it is
+  // then as a fresh memory is, all zeros, only already mapped. A memory that
+  // has grown large (`holdsLarge`) is given back with the whole worker.
+  const KEEP_LIMIT = 256 * 1024 * 1024;
+  const unreadable = "the browser can no longer read the file; was it moved, changed or deleted?";
+  let spareMemory = null;
 
   function decodeBase64(text) {
-    if (typeof atob !== "function") {
-      return new Uint8Array(Buffer.from(text, "base64"));
-    }
     const binary = atob(text);
     const bytes = new Uint8Array(binary.length);
     for (let i = 0; i < binary.length; ++i) {
@@ -23,17 +33,6 @@
     }
     return bytes;
   }
-
-  const PROCESS_EVENTS = ["uncaughtException", "unhandledRejection"];
-  const compiled = new Map();
-
-  // A fresh instance's memory costs a page fault per page at its first touch,
-  // which for a file of megabytes takes longer than the conversion. So each
-  // module's last memory, zeroed, serves the next instance: it is then as a
-  // fresh memory is, all zeros, only already mapped. One that has grown large
-  // is left to the garbage collector rather than zeroed.
-  const REUSE_LIMIT = 256 * 1024 * 1024;
-  const spareMemory = new Map();
 
   function memoryAmong(imports) {
     for (const group of Object.values(imports)) {
@@ -44,27 +43,38 @@
     return null;
   }
 
-  // The module's compiled WebAssembly, or null when its script holds none
-  // inline (then each instance loads it the module's own way).
+  // Takes a module compiled elsewhere (by an earlier worker of the page).
+  function adopt(factory, wasmModule) {
+    compiled.set(factory, Promise.resolve(wasmModule));
+  }
+
   function compile(factory) {
     if (!compiled.has(factory)) {
       const match = INLINE_WASM.exec(factory.toString());
-      compiled.set(factory, match ? WebAssembly.compile(decodeBase64(match[1])) : Promise.resolve(null));
+      if (!match) throw new Error("the module holds no inline WebAssembly");
+      compiled.set(factory, WebAssembly.compile(decodeBase64(match[1])));
     }
     return compiled.get(factory);
   }
 
-  // Runs `factory`'s main as `programName fileName`, the file holding `bytes`.
-  // Resolves to { out, err, status }: the bytes of standard output and
-  // standard error, and the exit status.
-  async function run(factory, programName, fileName, bytes) {
+  // Runs `factory`'s main as `programName NAME`, NAME being `file` (a File or
+  // Blob) under the name `fileName`; `size` is its size when it was chosen.
+  // `onRead(bytesRead, size)` follows the reading. Resolves to { out, err,
+  // status }: the bytes of standard output and standard error, and the exit
+  // status.
+  async function run(factory, programName, fileName, file, size, onRead) {
+    // A file deleted since it was chosen comes here with size 0.
+    if (file.size !== size) throw new Error(unreadable);
     const wasmModule = await compile(factory);
     const out = [];
     const err = [];
+    let memory = spareMemory;
+    spareMemory = null;
+    if (memory) new Uint8Array(memory.buffer).fill(0);
     const options = {
       thisProgram: programName,
       noInitialRun: true,
-      // exit() ends this run only: never the page's or Node's process.
+      // exit() ends this run only, never the worker.
       quit: (status, toThrow) => {
         throw toThrow;
       },
@@ -85,49 +95,97 @@
       ],
       print: () => {},
       printErr: () => {},
-    };
-    let memory = null;
-    if (wasmModule) {
-      const spare = spareMemory.get(factory);
-      spareMemory.delete(factory);
-      if (spare) {
-        new Uint8Array(spare.buffer).fill(0);
-        options.wasmMemory = spare;
-      }
-      options.instantiateWasm = (imports, receive) => {
+      instantiateWasm: (imports, receive) => {
         memory = memoryAmong(imports);
         WebAssembly.instantiate(wasmModule, imports).then((instance) => receive(instance, wasmModule));
         return {};
-      };
-    }
-    // Under Node each instance adds its own handlers to the process; they go
-    // with the instance.
-    const onNode = typeof process === "object" && typeof process.listeners === "function";
-    const handlers = onNode ? PROCESS_EVENTS.map((event) => process.listeners(event)) : [];
+      },
+    };
+    if (memory) options.wasmMemory = memory;
     try {
       const module = await factory(options);
-      module.FS.mkdir("/input");
-      const path = "/input/" + fileName;
-      // The instance reads the caller's bytes where they are, without a copy.
-      const stream = module.FS.open(path, "w");
-      module.FS.write(stream, bytes, 0, bytes.length, 0, true);
-      module.FS.close(stream);
-      const status = module.callMain([path]);
+      const fs = module.FS;
+      const workerfs = fs.filesystems.WORKERFS;
+      workerfs.stream_ops.read = (stream, buffer, offset, length, position) => {
+        const got = readFile(file, buffer, offset, length, position);
+        if (onRead) onRead(position + got, file.size);
+        return got;
+      };
+      fs.mkdir("/input");
+      fs.mount(workerfs, { blobs: [{ name: fileName, data: file }] }, "/input");
+      const status = module.callMain(["/input/" + fileName]);
       return { out: Uint8Array.from(out), err: Uint8Array.from(err), status: status };
     } finally {
-      if (memory && memory.buffer.byteLength <= REUSE_LIMIT) spareMemory.set(factory, memory);
-      PROCESS_EVENTS.forEach((event, i) => {
-        for (const handler of onNode ? process.listeners(event) : []) {
-          if (!handlers[i].includes(handler)) process.removeListener(event, handler);
-        }
-      });
+      spareMemory = memory;
     }
   }
 
-  const api = { run: run, compile: compile };
-  if (typeof module === "object" && module.exports) {
-    module.exports = api;
-  } else {
-    root.FdswaveRunner = api;
+  // Each read of the browser's file costs a round trip to the browser's own
+  // process, about a millisecond, and the converter's walk over the chunk
+  // headers asks for a few bytes at a time: so a small read is served from a
+  // block of BLOCK_SIZE bytes read at once and kept for the next runs on the
+  // same file (the chart reads the file again). Large reads go straight to
+  // the module's memory.
+  const BLOCK_SIZE = 1024 * 1024;
+  const SLICE_SIZE = 4 * 1024 * 1024;
+  const reader = new FileReaderSync();
+  let block = { file: null, start: 0, bytes: new Uint8Array(0) };
+
+  // Reads from the browser's file; a file that the browser no longer reads
+  // (moved, changed or deleted since it was chosen) ends the run with an
+  // error of its own, not with a report about a file that looks shorter.
+  function readBlob(blob) {
+    try {
+      return new Uint8Array(reader.readAsArrayBuffer(blob));
+    } catch (error) {
+      throw new Error(unreadable + " (" + ((error && error.name) || error) + ")");
+    }
   }
-})(this);
+
+  // The browser frees a slice's buffer at a collection of young objects,
+  // which only allocation starts, and a run that loads a large file allocates
+  // almost nothing else: so the slices would pile up (about 400 MiB more in
+  // the worker for a file of 1 GiB, measured in Chromium 156). Some small
+  // garbage after each slice lets the collector run and free them.
+  let nudged = null;
+  function nudgeCollector() {
+    nudged = null;
+    for (let i = 0; i < 20000; ++i) nudged = { next: nudged };
+  }
+
+  function readFile(file, buffer, offset, length, position) {
+    length = Math.max(0, Math.min(length, file.size - position));
+    if (length === 0) return 0;
+    let bytes;
+    if (length >= BLOCK_SIZE) {
+      // In slices: the browser's copy of each is garbage as soon as it is
+      // in the module's memory, and smaller garbage leaves a lower peak.
+      let done = 0;
+      while (done < length) {
+        const size = Math.min(SLICE_SIZE, length - done);
+        const slice = readBlob(file.slice(position + done, position + done + size));
+        if (slice.length !== size) throw new Error(unreadable);
+        buffer.set(slice, offset + done);
+        done += size;
+        nudgeCollector();
+      }
+      return length;
+    } else {
+      const end = block.start + block.bytes.length;
+      if (block.file !== file || position < block.start || position + length > end) {
+        block = { file: file, start: position, bytes: readBlob(file.slice(position, position + BLOCK_SIZE)) };
+      }
+      bytes = block.bytes.subarray(position - block.start, position - block.start + length);
+    }
+    if (bytes.length !== length) throw new Error(unreadable);
+    buffer.set(bytes, offset);
+    return length;
+  }
+
+  // Whether the last run's memory grew past what is worth keeping.
+  function holdsLarge() {
+    return spareMemory !== null && spareMemory.buffer.byteLength > KEEP_LIMIT;
+  }
+
+  return { run: run, compile: compile, adopt: adopt, holdsLarge: holdsLarge };
+})();

@@ -1,15 +1,25 @@
 // fdswave-drop: the program that WAV files are dropped on in Explorer. Each
 // dropped file is converted by fdswave.exe, the one beside this program, to a
 // file of the same name with the extension .mml beside it; a file that is
-// refused shows its report and writes nothing. The names arrive as UTF-16
-// words and go to the converter as one quoted word each, so no shell ever
-// reads them: ^ & % ! , ; = mean nothing here.
+// refused shows its report, what it means and how to fix it, and writes
+// nothing. The names arrive as UTF-16 words and go to the converter as one
+// quoted word each, so no shell ever reads them: ^ & % ! , ; = mean nothing
+// here.
+//
+// Nothing of the user's is lost: a .mml is replaced only by a whole table and
+// only when it holds one table itself, no dropped file is ever written, and the
+// temporary file that the converter fills is deleted by the system whenever
+// this program ends before it takes the .mml's name.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "drop_reports.hpp"
 #include "platform_windows.hpp"
 #include "quote_argument.hpp"
+#include "wavetable.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +33,15 @@ namespace {
 
 // The converter's output is a few hundred bytes; more is not read back.
 constexpr DWORD MOST_OUTPUT_SHOWN = 1 << 16;
+// The longest name of one file or folder, in UTF-16 units (NTFS, FAT, exFAT).
+constexpr std::size_t LONGEST_NAME = 255;
+// A folder longer than this is shown shortened in the middle.
+constexpr std::size_t FOLDER_SHOWN = 60;
+// A .mml longer than this holds more than one table.
+constexpr DWORD MOST_TABLE_BYTES = 1024;
 
+using fdswave::platform::FileIdentity;
 using fdswave::platform::utf8;
-
-// The form of a path that the file functions take at any length.
-std::wstring openable(const std::wstring& path) {
-    return fdswave::platform::openable_path(path.c_str());
-}
 
 // Messages go to standard output: a console shows every name in its own wide
 // text, a file or pipe gets UTF-8.
@@ -59,6 +71,7 @@ std::string quoted(std::wstring_view name) {
     return "\"" + utf8(name) + "\"";
 }
 
+// The paths here are in the \\?\ form, where only "\" separates names.
 std::wstring folder_of(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
@@ -67,6 +80,38 @@ std::wstring folder_of(const std::wstring& path) {
 std::wstring name_of(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// A folder as a person reads it: without the \\?\ prefix, and past
+// FOLDER_SHOWN characters its root, "..." and as many of its last names as fit
+// (the last one whole), so that folders of one name still tell apart.
+std::wstring shown_folder(const std::wstring& folder) {
+    std::wstring plain = folder;
+    std::size_t root = 3; // C:\ .
+    if (plain.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        plain = L"\\\\" + plain.substr(8);
+        const std::size_t share = plain.find(L'\\', 2);
+        const std::size_t end = share == std::wstring::npos ? share : plain.find(L'\\', share + 1);
+        root = end == std::wstring::npos ? plain.size() : end + 1;
+    } else if (plain.rfind(L"\\\\?\\", 0) == 0) {
+        plain.erase(0, 4);
+    }
+    if (plain.size() > root && plain.back() == L'\\') {
+        plain.pop_back();
+    }
+    if (plain.size() <= FOLDER_SHOWN || root >= plain.size()) {
+        return plain;
+    }
+    const std::size_t room = FOLDER_SHOWN > root + 4 ? FOLDER_SHOWN - root - 4 : 0;
+    std::size_t tail = plain.find_last_of(L'\\') + 1;
+    for (std::size_t at = plain.find(L'\\', root); at != std::wstring::npos;
+         at = plain.find(L'\\', at + 1)) {
+        if (plain.size() - (at + 1) <= room) {
+            tail = at + 1;
+            break;
+        }
+    }
+    return tail <= root ? plain : plain.substr(0, root) + L"...\\" + plain.substr(tail);
 }
 
 // NAME.mml for NAME.EXT; a name without an extension (or one that starts with
@@ -80,6 +125,86 @@ std::wstring table_name(const std::wstring& name) {
 bool same_name(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// True when `bytes` are one definition exactly as fdswave prints it: its four
+// lines, with the CR LF line ends of Windows or the LF of other systems, and
+// every entry from 00 to 63.
+bool is_one_table(std::string_view bytes) {
+    std::string text;
+    std::size_t returns = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            if (i + 1 == bytes.size() || bytes[i + 1] != '\n') {
+                return false;
+            }
+            ++returns;
+            continue;
+        }
+        text += bytes[i];
+    }
+    constexpr std::size_t LINES = 4;
+    constexpr std::size_t PER_LINE = fdswave::WAVE_STEPS / LINES;
+    constexpr std::size_t LINE_LENGTH = 58; // the first three lines, "\n" included
+    if ((returns != 0 && returns != LINES) || text.size() != LINES * LINE_LENGTH + 2) {
+        return false;
+    }
+    fdswave::Wavetable table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::size_t at = i / PER_LINE * LINE_LENGTH + 10 + 3 * (i % PER_LINE);
+        const char tens = text[at];
+        const char ones = text[at + 1];
+        if (tens < '0' || tens > '6' || ones < '0' || ones > '9') {
+            return false;
+        }
+        table[i] = static_cast<std::uint8_t>((tens - '0') * 10 + (ones - '0'));
+    }
+    return text == fdswave::wavetable_text(table);
+}
+
+// What a report means and how to fix it, from the table of reports; false for
+// a checkpoint it lacks.
+bool report_help(std::string_view checkpoint, std::string& meaning, std::string& fix) {
+    const std::string_view table = fdswave::drop::REPORTS_TSV;
+    std::size_t start = 0;
+    while (start < table.size()) {
+        std::size_t end = table.find('\n', start);
+        end = end == std::string_view::npos ? table.size() : end;
+        std::string_view line = table.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        std::vector<std::string_view> cells;
+        for (std::size_t from = 0;;) {
+            const std::size_t tab = line.find('\t', from);
+            cells.push_back(line.substr(from, tab == std::string_view::npos ? tab : tab - from));
+            if (tab == std::string_view::npos) {
+                break;
+            }
+            from = tab + 1;
+        }
+        if (cells.size() == 4 && cells[0] == checkpoint) {
+            meaning = cells[2];
+            fix = cells[3];
+            return true;
+        }
+    }
+    return false;
+}
+
+// True when another program has the file at `path` open and lets no one else
+// read it (as some editors and players do), so that it cannot be read now.
+bool held_open(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
 // A handle that closes itself.
@@ -102,10 +227,50 @@ private:
     HANDLE handle_;
 };
 
+// Up to `most` bytes of `file` from its start; false, with the system's error
+// left as the last error, when it cannot be read.
+bool read_start(HANDLE file, DWORD most, std::string& bytes) {
+    LARGE_INTEGER start{};
+    bytes.assign(most, '\0');
+    DWORD got = 0;
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN) ||
+        !ReadFile(file, bytes.data(), most, &got, nullptr)) {
+        bytes.clear();
+        return false;
+    }
+    bytes.resize(got);
+    return true;
+}
+
+// Whether the system deletes `file` once its last handle is closed.
+bool delete_on_close(HANDLE file, bool deleted) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
+// Gives `file` the name `target` (a path in the same folder) through its own
+// handle; a file of that name is replaced only when `replace` says so (one
+// that appears meanwhile is not).
+bool rename_to(HANDLE file, const std::wstring& target, bool replace) {
+    const std::size_t name_bytes = target.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = replace ? TRUE : FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(name_bytes);
+    std::copy(target.begin(), target.end(), rename->FileName);
+    return SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                      static_cast<DWORD>(buffer.size())) != 0;
+}
+
 // A new file of a name no other file has, in the folder of the table, which the
-// converter's standard output fills: the table takes the .mml name in one step
-// (a rename within one folder), and nothing is lost if it never does. Its
-// handle is inherited by the converter.
+// converter's standard output fills. It is marked for deletion from the start,
+// so that the system removes it whenever this program and the converter end
+// without taking it; only a whole table is unmarked and takes the .mml's name,
+// in one step (a rename within one folder). Its handle is inherited by the
+// converter.
 struct Scratch {
     std::wstring path;
     Handle handle;
@@ -120,9 +285,15 @@ bool make_scratch(const std::wstring& folder, Scratch& scratch, DWORD& error) {
         const std::wstring path = folder + L"fdswave-" + std::to_wstring(GetCurrentProcessId()) +
                                   L"-" + std::to_wstring(serial++) + L".tmp";
         HANDLE handle =
-            CreateFileW(openable(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+            CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
                         &inherited, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
+            if (!delete_on_close(handle, true)) {
+                error = GetLastError();
+                CloseHandle(handle);
+                DeleteFileW(path.c_str());
+                return false;
+            }
             scratch.path = path;
             scratch.handle.reset(handle);
             return true;
@@ -135,19 +306,9 @@ bool make_scratch(const std::wstring& folder, Scratch& scratch, DWORD& error) {
     return false;
 }
 
-std::string read_back(HANDLE file) {
-    std::string text;
-    LARGE_INTEGER start{};
-    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
-        return text;
-    }
-    text.resize(MOST_OUTPUT_SHOWN);
-    DWORD got = 0;
-    if (!ReadFile(file, text.data(), MOST_OUTPUT_SHOWN, &got, nullptr)) {
-        got = 0;
-    }
-    text.resize(got);
-    // The lines go back out through the console writer, which adds the CRs.
+// The converter's output, for the window: its lines without their CRs (the
+// console writer adds them back).
+std::string without_returns(std::string_view text) {
     std::string lines;
     for (const char c : text) {
         if (c != '\r') {
@@ -159,33 +320,93 @@ std::string read_back(HANDLE file) {
 
 enum class Outcome { converted, refused, not_started };
 
+// A table that this drop has written: where, and from which file.
+struct Claim {
+    FileIdentity folder;
+    bool folder_known = false;
+    std::wstring folder_path;
+    std::wstring name;
+    FileIdentity table;
+    bool table_known = false;
+    std::wstring source;
+};
+
 class Dropper {
 public:
-    explicit Dropper(std::wstring converter) : converter_(std::move(converter)) {}
+    Dropper(std::wstring converter, std::vector<FileIdentity> inputs)
+        : converter_(std::move(converter)), inputs_(std::move(inputs)) {}
 
     Outcome convert(const std::wstring& word) {
-        const std::wstring input = fdswave::platform::full_path(word.c_str());
+        if (word.empty()) {
+            say("An empty name was given: there is no file to convert.\n");
+            return Outcome::refused;
+        }
+        const std::wstring input = fdswave::platform::literal_path(word);
         if (input.empty()) {
-            say(quoted(word) + " is no path that can be opened: " + reason(GetLastError()) + "\n");
+            say(quoted(word) +
+                " not converted: the current folder, from which its name is read, "
+                "is unknown: " +
+                reason(GetLastError()) + ".\n");
             return Outcome::refused;
         }
         const std::wstring name = name_of(input);
         const std::wstring folder = folder_of(input);
-        const std::wstring table = folder + table_name(name);
-        const std::string shown = quoted(name);
-        const std::string shown_table = quoted(name_of(table));
-        if (same_name(table, input)) {
-            say(shown + " not converted: its table would replace it.\n");
+        const DWORD attributes = GetFileAttributesW(input.c_str());
+        if (name.empty() ||
+            (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+            say(quoted(shown_folder(input)) +
+                " not converted: it is a folder, not a WAV file. Drop the WAV files in it.\n");
             return Outcome::refused;
         }
-        for (const auto& earlier : claimed_) {
-            if (same_name(earlier.first, table)) {
+        const std::string shown = quoted(name) + " in " + quoted(shown_folder(folder));
+        if (held_open(input)) {
+            say(shown + " not converted: it is open in another program, which keeps it from being "
+                        "read. Close it there, then drop it again.\n");
+            return Outcome::refused;
+        }
+        const std::wstring table_file = table_name(name);
+        const std::wstring table = folder + table_file;
+        const std::string shown_table = quoted(table_file);
+        if (same_name(table_file, name)) {
+            say(shown + " not converted: its table would take its own name and replace it. If it "
+                        "is a WAV file, rename it to end in .wav, then drop it again.\n");
+            return Outcome::refused;
+        }
+        if (table_file.size() > LONGEST_NAME) {
+            say(shown + " not converted: the name of its table would be " +
+                std::to_string(table_file.size()) + " characters long, and a name has at most " +
+                std::to_string(LONGEST_NAME) +
+                ". Give the file a shorter name, then drop it again.\n");
+            return Outcome::refused;
+        }
+
+        FileIdentity folder_identity;
+        const bool folder_known = fdswave::platform::file_identity(folder.c_str(), folder_identity);
+        FileIdentity table_identity;
+        const bool table_exists = fdswave::platform::file_identity(table.c_str(), table_identity);
+        for (const Claim& claim : claimed_) {
+            const bool same_folder = folder_known && claim.folder_known
+                                         ? claim.folder == folder_identity
+                                         : same_name(claim.folder_path, folder);
+            if ((same_folder && same_name(claim.name, table_file)) ||
+                (table_exists && claim.table_known && claim.table == table_identity)) {
                 say(shown + " not converted: " + shown_table + " is the table of " +
-                    quoted(earlier.second) + ", dropped before it.\n");
+                    quoted(claim.source) +
+                    ", converted before it. Rename one of the two, then drop it again.\n");
                 return Outcome::refused;
             }
         }
-        claimed_.emplace_back(table, name);
+        if (table_exists) {
+            for (const FileIdentity& dropped : inputs_) {
+                if (dropped == table_identity) {
+                    say(shown + " not converted: its table would replace " + shown_table +
+                        ", which was dropped with it, and no dropped file is ever replaced.\n");
+                    return Outcome::refused;
+                }
+            }
+        }
+        const std::string kept =
+            table_exists ? "; " + shown_table + " stays as it was" : ", nothing written";
 
         Scratch scratch;
         DWORD error = 0;
@@ -196,47 +417,136 @@ public:
         }
         DWORD status = 0;
         if (!run(input, scratch.handle.get(), status, error)) {
-            scratch.handle.reset();
-            DeleteFileW(openable(scratch.path).c_str());
-            say("fdswave.exe could not be started from " + quoted(folder_of(converter_)) + ": " +
-                reason(error) + ".\n");
+            say("fdswave.exe could not be started from " +
+                quoted(shown_folder(folder_of(converter_))) + ": " + reason(error) + ".\n");
             return Outcome::not_started;
         }
-        const std::string output = read_back(scratch.handle.get());
-        scratch.handle.reset();
-        if (status == 0) {
-            if (MoveFileExW(openable(scratch.path).c_str(), openable(table).c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-                say(shown + " converted to " + shown_table + "\n");
-                return Outcome::converted;
+        std::string output;
+        (void)read_start(scratch.handle.get(), MOST_OUTPUT_SHOWN, output);
+        if (status == 0 && is_one_table(output)) {
+            // Checked last, right before it would be replaced.
+            if (table_exists && !replaceable(shown, table, shown_table)) {
+                return Outcome::refused;
             }
-            error = GetLastError();
-            DeleteFileW(openable(scratch.path).c_str());
-            say(shown + " not converted: " + shown_table +
-                " could not be replaced: " + reason(error) + ".\n");
-            return Outcome::refused;
+            // On disk before it takes the name, so that a crash leaves the old
+            // table or the new one, never an empty file.
+            if (!FlushFileBuffers(scratch.handle.get()) ||
+                !delete_on_close(scratch.handle.get(), false)) {
+                say(shown + " not converted: its table could not be saved in its folder: " +
+                    reason(GetLastError()) + kept + ".\n");
+                return Outcome::refused;
+            }
+            if (!rename_to(scratch.handle.get(), table, table_exists)) {
+                error = GetLastError();
+                if (!delete_on_close(scratch.handle.get(), true)) {
+                    scratch.handle.reset();
+                    DeleteFileW(scratch.path.c_str());
+                }
+                say(shown + " not converted: " + shown_table +
+                    " could not be replaced: " + reason(error) +
+                    (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION
+                         ? " (another program may have it open)"
+                         : "") +
+                    kept + ".\n");
+                return Outcome::refused;
+            }
+            scratch.handle.reset();
+            Claim claim;
+            claim.folder = folder_identity;
+            claim.folder_known = folder_known;
+            claim.folder_path = folder;
+            claim.name = table_file;
+            claim.table_known = fdswave::platform::file_identity(table.c_str(), claim.table);
+            claim.source = name;
+            claimed_.push_back(claim);
+            say(quoted(name) + " converted to " + shown_table + " in " +
+                quoted(shown_folder(folder)) + (table_exists ? ", replacing its older table" : "") +
+                ".\n");
+            return Outcome::converted;
         }
-        DeleteFileW(openable(scratch.path).c_str());
-        if (status == 1 && output.rfind("LINE_NO:", 0) == 0) {
-            say(shown + " refused, nothing written:\n" + output);
+        const std::string lines = without_returns(output);
+        if (status == 1 && lines.rfind("LINE_NO: ", 0) == 0) {
+            std::string report = lines;
+            while (!report.empty() && report.back() == '\n') {
+                report.pop_back();
+            }
+            std::string meaning;
+            std::string fix;
+            const std::size_t end = lines.find('\n');
+            const std::string checkpoint =
+                lines.substr(9, end == std::string::npos ? end : end - 9);
+            const std::string help =
+                report_help(checkpoint, meaning, fix)
+                    ? "What it means: " + meaning + "\nHow to fix it: " + fix + "\n"
+                    : "";
+            say(shown + " refused" + kept + ":\n" + report + "\n" + help + "\n");
         } else if (status == 1) {
             // The converter said why on standard error, which is this console.
-            say(shown + " not converted: its table could not be written to " + quoted(folder) +
-                ".\n");
+            say(shown +
+                " not converted: fdswave.exe could not write its table to a file in its "
+                "folder" +
+                kept + ".\n");
+        } else if (status == 0) {
+            say(shown + " not converted: fdswave.exe ended without printing a whole table (" +
+                std::to_string(output.size()) + " bytes; it may have been stopped)" + kept + ".\n");
         } else {
             say(shown + " not converted: fdswave.exe ended with status " + std::to_string(status) +
-                ".\n");
+                kept + ".\n");
         }
         return Outcome::refused;
     }
 
 private:
+    // Whether the existing .mml `table` may be replaced: only when it holds one
+    // table as fdswave writes it, so no song or other text is ever lost. Says
+    // why not.
+    static bool replaceable(const std::string& shown, const std::wstring& table,
+                            const std::string& shown_table) {
+        const DWORD attributes = GetFileAttributesW(table.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            say(shown + " not converted: " + shown_table +
+                " is a folder, which a table cannot replace. Rename or move that folder, then "
+                "drop the file again.\n");
+            return false;
+        }
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+            say(shown + " not converted: " + shown_table +
+                " is read-only, so it is kept. Clear its Read-only box (Properties), then drop the "
+                "file again.\n");
+            return false;
+        }
+        Handle file(CreateFileW(table.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        std::string bytes;
+        if (!file.valid() || !read_start(file.get(), MOST_TABLE_BYTES + 1, bytes)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+                say(shown + " not converted: " + shown_table +
+                    " is open in another program, which keeps it from being read and replaced. "
+                    "Close it there, then drop the file again.\n");
+            } else {
+                say(shown + " not converted: " + shown_table +
+                    " cannot be read to tell whether it holds only a table, so it is kept: " +
+                    reason(error) + ".\n");
+            }
+            return false;
+        }
+        if (!is_one_table(bytes)) {
+            say(shown + " not converted: " + shown_table +
+                " holds something other than one table of fdswave (a song, or other text), so "
+                "it is kept. Rename or move it, then drop the file again.\n");
+            return false;
+        }
+        return true;
+    }
+
     // Runs the converter on `input` with its standard output to `output` and
     // gives its exit status; false, with the system's error, when it could not
     // be started.
     bool run(const std::wstring& input, HANDLE output, DWORD& status, DWORD& error) const {
         std::wstring command_line = fdswave::quote_argument<wchar_t>(converter_) + L" " +
-                                    fdswave::quote_argument<wchar_t>(openable(input));
+                                    fdswave::quote_argument<wchar_t>(input);
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -260,8 +570,9 @@ private:
         // its \\?\ form. A start that fails for another reason than a missing
         // file is tried twice more: it may have been short of a resource.
         bool started = false;
+        const std::wstring long_form = fdswave::platform::openable_path(converter_.c_str());
         for (int tries = 0; !started && tries < 3; ++tries) {
-            for (const std::wstring& application : {converter_, openable(converter_)}) {
+            for (const std::wstring& application : {converter_, long_form}) {
                 started = CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr,
                                          TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
                 error = started ? 0 : GetLastError();
@@ -286,7 +597,8 @@ private:
     }
 
     std::wstring converter_;
-    std::vector<std::pair<std::wstring, std::wstring>> claimed_; // table, the name that made it
+    std::vector<FileIdentity> inputs_; // every dropped file that exists
+    std::vector<Claim> claimed_;
 };
 
 // True when this process is alone on its console, as after a drop, and the
@@ -334,7 +646,17 @@ int drop(int argc, wchar_t** argv) {
             ". No file converted.\n");
         return 1;
     }
-    Dropper dropper(folder_of(own) + L"fdswave.exe");
+    // Every dropped file, by identity: none of them is ever replaced, whatever
+    // its name, and by whichever path it was given.
+    std::vector<FileIdentity> inputs;
+    for (int i = 1; i < argc; ++i) {
+        FileIdentity identity;
+        const std::wstring path = fdswave::platform::literal_path(argv[i]);
+        if (!path.empty() && fdswave::platform::file_identity(path.c_str(), identity)) {
+            inputs.push_back(identity);
+        }
+    }
+    Dropper dropper(folder_of(own) + L"fdswave.exe", std::move(inputs));
     const int files = argc - 1;
     int converted = 0;
     for (int i = 1; i < argc; ++i) {
