@@ -209,6 +209,80 @@ TEST(WindowsPath, RelativeNamePastTheLimitOpens) {
     EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
 }
 
+// The literal form keeps what the full path functions would strip or read as
+// a device: a trailing dot or space, NUL; only "." and ".." are steps, and not
+// past the root.
+TEST(WindowsPath, LiteralPath) {
+    const struct {
+        std::wstring given;
+        std::wstring literal;
+    } cases[] = {
+        {L"", L""},
+        {L"C:\\waves\\song.wav.", L"\\\\?\\C:\\waves\\song.wav."},
+        {L"C:/waves/./x/../song.wav ", L"\\\\?\\C:\\waves\\song.wav "},
+        {L"C:\\..\\..\\a.wav", L"\\\\?\\C:\\a.wav"},
+        {L"\\\\server\\share\\a\\nul.wav", L"\\\\?\\UNC\\server\\share\\a\\nul.wav"},
+        {L"\\\\?\\C:\\x\\..\\y.", L"\\\\?\\C:\\x\\..\\y."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(utf8(c.given));
+        EXPECT_EQ(literal_path(c.given), c.literal);
+    }
+    const std::wstring folder = temporary_folder();
+    const InFolder in_folder(folder);
+    ASSERT_TRUE(in_folder.changed());
+    EXPECT_EQ(literal_path(L"sub\\song.wav."), L"\\\\?\\" + folder + L"\\sub\\song.wav.");
+    EXPECT_EQ(literal_path(L"\\song.wav"), L"\\\\?\\" + folder.substr(0, 2) + L"\\song.wav");
+}
+
+// A file that the literal path names, and its identity: the same by any path
+// to it, another for another file.
+TEST(WindowsPath, LiteralPathOpensTheFileNamedAndIdentityFollowsIt) {
+    const std::wstring folder = temporary_folder() + L"\\fdswave-identity-" +
+                                std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                std::to_wstring(GetTickCount64());
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const auto make = [](const std::wstring& path, const char* bytes) {
+        const HANDLE made = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(made, bytes, 4, &written, nullptr));
+        CloseHandle(made);
+    };
+    const std::wstring plain = L"\\\\?\\" + folder + L"\\song.wav";
+    const std::wstring dotted = plain + L".";
+    make(plain, "PLAI");
+    make(dotted, "DOTS");
+    {
+        const InFolder in_folder(folder);
+        ASSERT_TRUE(in_folder.changed());
+        std::FILE* stream = _wfopen(literal_path(L"song.wav.").c_str(), L"rb");
+        ASSERT_NE(stream, nullptr);
+        char bytes[5] = {};
+        EXPECT_EQ(std::fread(bytes, 1, 4, stream), 4U);
+        EXPECT_STREQ(bytes, "DOTS");
+        (void)std::fclose(stream);
+
+        FileIdentity by_name;
+        FileIdentity by_other_path;
+        FileIdentity of_dotted;
+        ASSERT_TRUE(file_identity(L"song.wav", by_name));
+        ASSERT_TRUE(file_identity(
+            (L"..\\" + folder.substr(folder.find_last_of(L'\\') + 1) + L"\\.\\song.wav").c_str(),
+            by_other_path));
+        ASSERT_TRUE(file_identity(dotted.c_str(), of_dotted));
+        EXPECT_TRUE(by_name == by_other_path);
+        EXPECT_FALSE(by_name == of_dotted);
+        FileIdentity missing;
+        EXPECT_FALSE(file_identity(L"missing.wav", missing));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    }
+    EXPECT_TRUE(DeleteFileW(plain.c_str()));
+    EXPECT_TRUE(DeleteFileW(dotted.c_str()));
+    EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
+}
+
 // The test program's own file, as a full path.
 TEST(WindowsPath, ModulePath) {
     const std::wstring path = module_path();
