@@ -42,8 +42,8 @@ bool check_passes(unsigned kind, std::uintptr_t value, std::uintptr_t expected);
 // The full failure report of a failed test: the LINE_NO line and the message.
 std::string failure_report(unsigned kind, std::uintptr_t expected, unsigned line_no);
 
-// An address as the machine word that `check` takes for streams, blocks and texts.
-inline std::uintptr_t word(const void* address) {
+// An address as the integer value that `check` takes for streams, blocks and texts.
+inline std::uintptr_t address_value(const void* address) {
     return reinterpret_cast<std::uintptr_t>(address);
 }
 

@@ -1,8 +1,8 @@
 // The system's boundary: the command line's words, opening and moving through
 // the input, memory for the samples, and writing to the standard streams.
 //
-// One room per platform implements it (platform_posix.cpp, platform_windows.cpp)
-// and the build compiles the one that fits the target. Everything else sees
+// One implementation file per platform defines it (platform_posix.cpp,
+// platform_windows.cpp), and the build compiles the one that fits the target. Everything else sees
 // UTF-8 text and standard C streams only.
 #pragma once
 
@@ -54,37 +54,5 @@ bool write_standard_output_binary(std::string_view bytes);
 // The process entry of each platform (platform_*_entry.cpp) gathers the command
 // line and calls this; every program defines it once.
 int program_main(const CommandLine& command_line);
-
-// Windows room only, for the Windows programs and their tests.
-// UTF-8 of UTF-16 text; a lone surrogate becomes U+FFFD.
-std::string utf8(std::wstring_view text);
-// UTF-16 of UTF-8 text.
-std::wstring wide(std::string_view text);
-// The running executable's full path; empty when the system does not say.
-std::wstring module_path();
-// The full path of `path`, "." and ".." resolved; empty on failure.
-std::wstring full_path(const wchar_t* path);
-// The form of `path` that opens it at any length: \\?\ past MAX_PATH.
-std::wstring openable_path(const wchar_t* path);
-// What a console's wide output gets for `text`: CR LF line ends, UTF-16.
-std::wstring console_text(std::string_view text);
-// The \\?\ form of `path` that names the very file given: made absolute against
-// the current folder, "." and ".." resolved and "/" read as "\", but a trailing
-// dot or space, or a device name such as NUL, kept as part of the name (the
-// full path functions strip or reinterpret them). A \\?\ path is kept as it
-// is; empty when `path` is empty or the current folder is unknown.
-std::wstring literal_path(std::wstring_view path);
-// What tells two names of one file (or folder) apart from two files: its
-// volume and its index there, the same by any path to it.
-struct FileIdentity {
-    unsigned long volume = 0;
-    unsigned long long index = 0;
-    bool operator==(const FileIdentity& other) const {
-        return volume == other.volume && index == other.index;
-    }
-};
-// The identity of the file or folder at `path`; false, with the system's
-// error left as the last error, when it cannot be opened to ask.
-bool file_identity(const wchar_t* path, FileIdentity& identity);
 
 } // namespace fdswave::platform

@@ -1,4 +1,4 @@
-// The POSIX room of the platform boundary: Linux, the BSDs, macOS, and the
+// The POSIX implementation of the platform layer: Linux, the BSDs, macOS, and the
 // browser build's emulated POSIX.
 #include "platform.hpp"
 
@@ -91,8 +91,8 @@ bool write_whole(int descriptor, std::string_view text) {
         } else if (written < 0 && errno == EINTR) {
             continue;
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd room{descriptor, POLLOUT, 0};
-            if (::poll(&room, 1, -1) < 0 && errno != EINTR) {
+            pollfd writable{descriptor, POLLOUT, 0};
+            if (::poll(&writable, 1, -1) < 0 && errno != EINTR) {
                 return false;
             }
         } else {

@@ -1,10 +1,11 @@
-// The Windows room of the platform boundary: UTF-16 names at any length, the
+// The Windows implementation of the platform layer: UTF-16 names at any length, the
 // runtime's 64-bit seek, and console output in the console's own wide text.
-#include "platform.hpp"
+#include "platform_windows.hpp"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
@@ -158,9 +159,7 @@ std::wstring literal_path(std::wstring_view given) {
         return std::wstring(given); // empty, or already past the Win32 path rules
     }
     std::wstring path(given);
-    for (wchar_t& c : path) {
-        c = c == L'/' ? L'\\' : c;
-    }
+    std::replace(path.begin(), path.end(), L'/', L'\\');
     std::wstring root;
     std::wstring rest;
     if (!split_root(path, root, rest)) {
@@ -171,9 +170,7 @@ std::wstring literal_path(std::wstring_view given) {
         if (drive_relative) {
             path.erase(0, 2);
         }
-        for (wchar_t& c : base) {
-            c = c == L'/' ? L'\\' : c;
-        }
+        std::replace(base.begin(), base.end(), L'/', L'\\');
         std::wstring base_rest;
         if (base.empty() || !split_root(base, root, base_rest)) {
             return {};

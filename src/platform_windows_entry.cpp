@@ -2,7 +2,7 @@
 // the command line's words in UTF-16, as Windows keeps them (a narrow copy in
 // the ANSI code page would hold only what that code page has, and "best fit"
 // would turn the rest into other names). Each program defines program_main.
-#include "platform.hpp"
+#include "platform_windows.hpp"
 
 // The command line is used as typed: a name such as *.wav is never expanded.
 extern "C" {

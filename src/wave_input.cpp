@@ -103,10 +103,10 @@ WaveData read_wave(std::FILE* stream) {
     WaveData wave;
 
     check(CHECK_EQUAL, read_fourcc(stream, id), 4, LINE_READ_RIFF);
-    check(CHECK_TEXT, word(id), word("RIFF"), LINE_RIFF_TEXT);
+    check(CHECK_TEXT, address_value(id), address_value("RIFF"), LINE_RIFF_TEXT);
     skip(stream, 4, LINE_SKIP_RIFF_SIZE); // RIFF size: never needed
     check(CHECK_EQUAL, read_fourcc(stream, id), 4, LINE_READ_WAVE);
-    check(CHECK_TEXT, word(id), word("WAVE"), LINE_WAVE_TEXT);
+    check(CHECK_TEXT, address_value(id), address_value("WAVE"), LINE_WAVE_TEXT);
 
     const std::uint32_t format_size =
         find_chunk(stream, "fmt ", LINE_READ_FORMAT_TAG, LINE_SKIP_TO_FORMAT);
@@ -129,7 +129,7 @@ WaveData read_wave(std::FILE* stream) {
     // An odd last byte of the data chunk is never read.
     wave.sample_count = data_size / bytes_per_sample;
     wave.sample_store = SampleStore::obtain(wave.sample_count);
-    check(CHECK_ALLOC, word(wave.sample_store.data()), 0, LINE_ALLOC_STORE);
+    check(CHECK_ALLOC, address_value(wave.sample_store.data()), 0, LINE_ALLOC_STORE);
 
     // Loaded in large blocks straight into the store; when the chunk ends early,
     // the samples that were there are loaded and the first incomplete one is

@@ -73,6 +73,15 @@ for entry in "${cases[@]}"; do
         fail "$name: standard error is: $(cat err)"
 done
 
+# Started with an empty word 0, the usage report shows the command's own name,
+# not the converter's.
+if [[ -z "$runner" ]]; then
+    status=0
+    (exec -a "" "$chart_exe") >out 2>err || status=$?
+    ((status == 1)) && [[ ! -s out ]] && cmp -s err <(report 48 "*** Usage: fdswave-chart wave_file") ||
+        fail "an empty word 0: status $status, standard error: $(cat err)"
+fi
+
 # The cycles a file holds: the title gives the sample count and never claims
 # one cycle; a file that plainly repeats (a second of 440 Hz, any shape) gets
 # about how many cycles it holds and the recipe that cuts one; one cycle of a

@@ -31,10 +31,10 @@ TEST(Check, EveryKindPassesAndFails) {
         {CHECK_EQUAL, 4, 4, true},
         {CHECK_EQUAL, 3, 4, false},
         {CHECK_EQUAL, UINTPTR_MAX, 4, false},
-        {CHECK_TEXT, word(riff), word("RIFF"), true},
-        {CHECK_TEXT, word("RIFX"), word("RIFF"), false},
-        {CHECK_TEXT, word(nul_inside), word("RIFF"), false},
-        {CHECK_TEXT, word(""), word("RIFF"), false},
+        {CHECK_TEXT, address_value(riff), address_value("RIFF"), true},
+        {CHECK_TEXT, address_value("RIFX"), address_value("RIFF"), false},
+        {CHECK_TEXT, address_value(nul_inside), address_value("RIFF"), false},
+        {CHECK_TEXT, address_value(""), address_value("RIFF"), false},
         {CHECK_SEEK, 0, 0, true},
         {CHECK_SEEK, 1, 0, false},
         {CHECK_ALLOC, 0x1000, 0, true},
@@ -50,14 +50,14 @@ TEST(Check, EveryKindPassesAndFails) {
 
 TEST(Check, ReportsWordForWord) {
     file_label = "st.wav";
-    EXPECT_EQ(failure_report(CHECK_ARGC, word("C:\\tools\\prog.exe"), 48),
+    EXPECT_EQ(failure_report(CHECK_ARGC, address_value("C:\\tools\\prog.exe"), 48),
               "LINE_NO: 48\n*** Usage: prog.exe wave_file\n\n");
-    EXPECT_EQ(failure_report(CHECK_ARGC, word("./build/fdswave"), 48),
+    EXPECT_EQ(failure_report(CHECK_ARGC, address_value("./build/fdswave"), 48),
               "LINE_NO: 48\n*** Usage: fdswave wave_file\n\n");
     EXPECT_EQ(failure_report(CHECK_ARGC, 0, 48), "LINE_NO: 48\n*** Usage: fdswave wave_file\n\n");
     EXPECT_EQ(failure_report(CHECK_OPENED, 0, 54), "LINE_NO: 54\n*** Can't open file: st.wav\n\n");
     EXPECT_EQ(failure_report(CHECK_EQUAL, 1, 86), "LINE_NO: 86\n*** Invalid file: st.wav\n\n");
-    EXPECT_EQ(failure_report(CHECK_TEXT, word("RIFF"), 63),
+    EXPECT_EQ(failure_report(CHECK_TEXT, address_value("RIFF"), 63),
               "LINE_NO: 63\n*** Invalid file: st.wav\n\n");
     EXPECT_EQ(failure_report(CHECK_SEEK, 0, 66), "LINE_NO: 66\n*** Unexpected EOF: st.wav\n\n");
     EXPECT_EQ(failure_report(CHECK_ALLOC, 0, 114), "LINE_NO: 114\n*** Can't allocate memory\n\n");
@@ -163,10 +163,10 @@ TEST_F(CheckExit, ReportOnStandardErrorLeavesStandardOutputEmpty) {
 
 TEST(Check, PassingTestReturns) {
     const char text[] = "WAVE";
-    check(CHECK_ARGC, 2, word("prog"), 48);
+    check(CHECK_ARGC, 2, address_value("prog"), 48);
     check(CHECK_OPENED, 1, 0, 54);
     check(CHECK_EQUAL, 16, 16, 94);
-    check(CHECK_TEXT, word(text), word("WAVE"), 71);
+    check(CHECK_TEXT, address_value(text), address_value("WAVE"), 71);
     check(CHECK_SEEK, 0, 0, 66);
     check(CHECK_ALLOC, 8, 0, 114);
     SUCCEED();

@@ -6,10 +6,10 @@
 // reader would (FDSWAVE_STDOUT_WRITE):
 //   one-byte   every write takes one byte
 //   eintr      the first write is cut short by a signal before taking anything
-//   eagain     writes fail with EAGAIN until poll has been asked for room
+//   eagain     writes fail with EAGAIN until poll has been asked for space
 //   zero       writes take nothing and give no reason (they return 0)
 //   enospc     writes fail with ENOSPC
-//   poll-fails writes fail with EAGAIN and poll, asked for room, fails with
+//   poll-fails writes fail with EAGAIN and poll, asked for space, fails with
 //              ENOMEM
 //
 // The build's 64-bit offsets would rename fseeko here; both names are defined
@@ -129,7 +129,7 @@ ssize_t write(int fd, const void* buffer, std::size_t count) {
     return misbehaving_write(fd, buffer, count);
 }
 
-// Room on standard output comes once it has been asked for.
+// Space on standard output comes once it has been asked for.
 int poll(pollfd* fds, nfds_t count, int timeout) {
     using Poll = int (*)(pollfd*, nfds_t, int);
     static const Poll real_poll = next_symbol<Poll>("poll");
@@ -137,7 +137,7 @@ int poll(pollfd* fds, nfds_t count, int timeout) {
         if (fds[i].fd == STDOUT_FILENO && (fds[i].events & POLLOUT) != 0) {
             polled = true;
             if (stdout_mode_is("poll-fails")) {
-                // A writer that takes the failure for room would ask for ever.
+                // A writer that takes the failure for space would ask for ever.
                 if (++failed_polls > 1000) {
                     static const char message[] = "inject: poll failed 1000 times in a row\n";
                     [[maybe_unused]] const ssize_t written =

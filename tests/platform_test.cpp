@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace fdswave {
 namespace {
@@ -34,7 +36,11 @@ TEST(Platform, ZeroedMemoryOfEverySize) {
 // Forward moves past 4 GiB are 64-bit; a move past the end succeeds and the
 // next read comes up short.
 TEST(Platform, SeekForwardAndOpen) {
-    const auto path = std::filesystem::temp_directory_path() / "fdswave_platform_test.bin";
+    // A folder of its own: a fixed name collides when two build trees test at once.
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "fdswave-platform-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr) << folder;
+    const auto path = std::filesystem::path(folder) / "input.bin";
     {
         std::ofstream out(path, std::ios::binary);
         out << "0123456789";
@@ -50,6 +56,7 @@ TEST(Platform, SeekForwardAndOpen) {
 
     EXPECT_EQ(platform::open_input({path.string()}), nullptr);               // gone
     EXPECT_EQ(platform::open_input({path.parent_path().string()}), nullptr); // a directory
+    std::filesystem::remove(folder);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The zip's README.txt, for Notepad: CR LF line ends; no Markdown left outside
-# the command lines of the README's code blocks, which are the only lines that
-# may pass 80 characters; every heading of the README's manual parts, the
-# section "On Windows" first with the drop program before the prompt; the zip
-# named with its version; and no file named that is not in the zip (a file of
-# the source tree, a program or text of the kinds the zip holds, or a sound,
-# picture or definition file that is not one of the reader's own).
+# The zip's README.txt and CHANGELOG.txt, for Notepad: CR LF line ends; no
+# Markdown left outside the commands of the sources' code blocks and code
+# spans, which are the only lines that may pass 80 characters (a command
+# longer than a line stands whole on a line of its own, to be copied). README.txt: every heading of
+# the README's manual parts, the section "On Windows" first with the drop
+# program before the prompt; the zip named with its version; and no file named
+# that is not in the zip (a file of the source tree, a program or text of the
+# kinds the zip holds, or a sound, picture or definition file that is not one
+# of the reader's own). CHANGELOG.txt: every release of CHANGELOG.md, newest
+# first.
 #   readme_text_test.sh ZIP VERSION SOURCE_DIR
 set -euo pipefail
 zip="$(realpath "$1")"
@@ -25,34 +28,51 @@ fail() {
     failures=$((failures + 1))
 }
 
-[[ "$(tr -d '\r' <"$readme" | tr -cd '\n' | wc -c)" == "$(grep -c $'\r$' "$readme")" ]] ||
-    fail "a line without CR LF"
-tr -d '\r' <"$readme" >readme.txt
-
-# The manual parts of the README, and the lines of their code blocks without
-# their indentation.
+# The manual parts of the README.
 awk '/^<!-- \/manual -->$/ { inside = 0; next } /^<!-- manual -->$/ { inside = 1; next }
      inside' "$source_dir/README.md" >manual.md
-awk '/^ *```/ { code = !code; next } code { sub(/^ +/, ""); print }' manual.md | sort -u >code.txt
 
-# Markdown's marks and the width, outside code lines.
-number=0
-while IFS= read -r line; do
-    number=$((number + 1))
-    stripped="${line#"${line%%[! ]*}"}"
-    if [[ "$line" == "    "* ]] && grep -qxF -- "$stripped" code.txt; then
-        continue
-    fi
-    ((${#line} <= 80)) || fail "line $number has ${#line} characters: $line"
-    for mark in '`' '](' '<!--' '-->' '![' '|---' '&lt;' '&amp;'; do
-        [[ "$line" != *"$mark"* ]] || fail "line $number holds Markdown's $mark: $line"
-    done
-    # Bold's ** (a report's *** is the program's own).
-    [[ ! "$line" =~ (^|[^*])\*\*([^*]|$) ]] || fail "line $number holds Markdown's **: $line"
-    for start in '#' '|' '>' '```'; do
-        [[ "$stripped" != "$start"* ]] || fail "line $number starts with Markdown's $start: $line"
-    done
-done <readme.txt
+# plain_text TEXT MARKDOWN: TEXT has CR LF line ends, and outside the lines of
+# MARKDOWN's code blocks (without their indentation) and its code spans, each
+# alone on an indented line, no Markdown marks and no line past 80 characters.
+# TEXT without its CRs is left in TEXT.lf.
+plain_text() {
+    local text="$1" name number line stripped mark start
+    name="$(basename "$text")"
+    [[ "$(tr -d '\r' <"$text" | tr -cd '\n' | wc -c)" == "$(grep -c $'\r$' "$text")" ]] ||
+        fail "$name: a line without CR LF"
+    tr -d '\r' <"$text" >"$name.lf"
+    { awk '/^ *```/ { code = !code; next } code { sub(/^ +/, ""); print }' "$2"
+      awk '/^ *```/ { code = !code; next } !code' "$2" | { grep -o '`[^`]*`' || true; } | tr -d '`'; } |
+        sort -u >code.txt
+    number=0
+    while IFS= read -r line; do
+        number=$((number + 1))
+        stripped="${line#"${line%%[! ]*}"}"
+        if [[ "$line" == "    "* ]] && grep -qxF -- "$stripped" code.txt; then
+            continue
+        fi
+        ((${#line} <= 80)) || fail "$name: line $number has ${#line} characters: $line"
+        for mark in '`' '](' '<!--' '-->' '![' '|---' '&lt;' '&amp;'; do
+            [[ "$line" != *"$mark"* ]] || fail "$name: line $number holds Markdown's $mark: $line"
+        done
+        # Bold's ** (a report's *** is the program's own).
+        [[ ! "$line" =~ (^|[^*])\*\*([^*]|$) ]] || fail "$name: line $number holds Markdown's **: $line"
+        for start in '#' '|' '>' '```'; do
+            [[ "$stripped" != "$start"* ]] || fail "$name: line $number starts with Markdown's $start: $line"
+        done
+    done <"$name.lf"
+}
+plain_text "$readme" manual.md
+mv README.txt.lf readme.txt
+plain_text "$top/CHANGELOG.txt" "$source_dir/CHANGELOG.md"
+
+# Every release of the changelog, as its own line, in the same order.
+grep -E '^## ' "$source_dir/CHANGELOG.md" | sed 's/^## //' >releases.md.txt
+grep -xFf releases.md.txt CHANGELOG.txt.lf >releases.txt.txt || true
+cmp -s releases.md.txt releases.txt.txt || fail "CHANGELOG.txt's releases are not CHANGELOG.md's:
+$(diff releases.md.txt releases.txt.txt)"
+(($(wc -l <releases.md.txt) > 1)) || fail "CHANGELOG.md has no releases: the check saw nothing"
 
 # Every heading of the manual, as its own line; "On Windows" the first after
 # the title.

@@ -20,7 +20,7 @@
 #   one whose length was never filled in.
 #   report_fixes_test.sh REPORTS_TSV FDSWAVE_DIR [--sanitized]
 # With --sanitized (a build under the address sanitizer, whose shadow memory
-# no memory limit leaves room for), the refusal at 114 is not shown; its fix is
+# no memory limit leaves space for), the refusal at 114 is not shown; its fix is
 # still run.
 set -euo pipefail
 table="$(realpath "$1")"

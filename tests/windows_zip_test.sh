@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Windows zip as a user unpacks it: one folder fdswave-VERSION-win64/ with
 # the converter, the chart command, the program to drop files on, the README's
-# user part, the license and the changelog, the license and the changelog with
-# CR LF line ends; the executable's version information as Windows reads it
-# (under Wine) and its manifest.
+# user part, the license and the changelog, the license with CR LF line ends;
+# each program's version information as Windows reads it (under Wine) and its
+# manifest.
 #   windows_zip_test.sh WINE ZIP PROBE_EXE VERSION SOURCE_DIR
 set -euo pipefail
 wine="$1"
@@ -36,32 +36,35 @@ $top/fdswave.exe"
 $listing"
 
 # Every line ends with CR LF, the last one too; the text is the source's.
-crlf_of() { sed 's/$/\r/' "$1"; }
-for text in CHANGELOG.txt:CHANGELOG.md LICENSE.txt:LICENSE; do
-    cmp -s "$top/${text%%:*}" <(crlf_of "$source_dir/${text#*:}") ||
-        fail "${text%%:*} is not ${text#*:} with CR LF line ends"
-done
+cmp -s "$top/LICENSE.txt" <(sed 's/$/\r/' "$source_dir/LICENSE") ||
+    fail "LICENSE.txt is not LICENSE with CR LF line ends"
 
-# README.txt: its own test (readme_text_test.sh).
+# README.txt and CHANGELOG.txt: their own test (readme_text_test.sh).
 
-# The version information, as Windows reads it.
-# Standard error to a file: Wine's services, which the first run in a prefix
-# starts, keep it open, and a pipe held that way would never end the test.
-info="$("$wine" "$probe" version "$top/fdswave.exe" 2>probe-err.txt | tr -d '\r')" ||
-    fail "no version information: $(cat probe-err.txt)"
-for line in "fixed FileVersion=$version.0" "fixed ProductVersion=$version.0" \
-    "FileVersion=$version" "ProductVersion=$version" "ProductName=fdswave" \
-    "OriginalFilename=fdswave.exe" "InternalName=fdswave" "CompanyName=The fdswave authors" \
-    "LegalCopyright=$(grep -m1 '^Copyright' "$source_dir/LICENSE")"; do
-    grep -qxF "$line" <<<"$info" || fail "the version information lacks \"$line\": $info"
+# Each program's version information, as Windows reads it, of the one version,
+# and its manifest: UTF-8 code page and long paths.
+for program in fdswave fdswave-chart fdswave-drop; do
+    # Standard error to a file: Wine's services, which the first run in a prefix
+    # starts, keep it open, and a pipe held that way would never end the test.
+    info="$("$wine" "$probe" version "$top/$program.exe" 2>probe-err.txt | tr -d '\r')" ||
+        fail "$program.exe: no version information: $(cat probe-err.txt)"
+    for line in "fixed FileVersion=$version.0" "fixed ProductVersion=$version.0" \
+        "FileVersion=$version" "ProductVersion=$version" "ProductName=fdswave" \
+        "OriginalFilename=$program.exe" "InternalName=$program" "CompanyName=The fdswave authors" \
+        "LegalCopyright=$(grep -m1 '^Copyright' "$source_dir/LICENSE")"; do
+        grep -qxF "$line" <<<"$info" || fail "$program.exe: the version information lacks \"$line\": $info"
+    done
+    grep -q '^FileDescription=..' <<<"$info" || fail "$program.exe: the version information has no description"
+    for setting in '<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>' \
+        '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>'; do
+        grep -aqF "$setting" "$top/$program.exe" || fail "$program.exe: the manifest lacks $setting"
+    done
 done
-grep -q '^FileDescription=..' <<<"$info" || fail "the version information has no description"
-
-# The manifest: UTF-8 code page and long paths.
-for setting in '<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>' \
-    '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>'; do
-    grep -aqF "$setting" "$top/fdswave.exe" || fail "the manifest lacks $setting"
-done
+# Each program's own description.
+descriptions="$(for program in fdswave fdswave-chart fdswave-drop; do
+    "$wine" "$probe" version "$top/$program.exe" 2>/dev/null | tr -d '\r' | grep '^FileDescription='
+done | sort -u | wc -l)"
+((descriptions == 3)) || fail "the three programs do not have three descriptions"
 
 ((failures == 0)) || { echo "$failures failed"; exit 1; }
 echo "the zip holds $top/ with the converter, the drop program, the manual, license and changelog as expected"

@@ -14,7 +14,7 @@
 #include <windows.h>
 
 #include "drop_reports.hpp"
-#include "platform.hpp"
+#include "platform_windows.hpp"
 #include "quote_argument.hpp"
 #include "wavetable.hpp"
 

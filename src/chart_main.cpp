@@ -7,34 +7,19 @@
 // converter refuses, at the same checkpoint. A refusal writes nothing on
 // standard output, so a saved chart is never a report: the report goes to
 // standard error and the status is 1.
-#include "check.hpp"
-#include "platform.hpp"
+#include "driver.hpp"
 #include "wave_chart.hpp"
 #include "wave_input.hpp"
 #include "wavetable.hpp"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-namespace {
-
-// Checkpoints of the converter's driver, which this command shares.
-enum : unsigned { LINE_ARGC = 48, LINE_OPEN = 54 };
-
-} // namespace
-
 int fdswave::platform::program_main(const CommandLine& command_line) {
-    set_report_destination(ReportDestination::standard_error);
-    const char* program_path =
-        !command_line.program_path.empty() ? command_line.program_path.c_str() : "fdswave-chart";
-    check(CHECK_ARGC, command_line.count, word(program_path), LINE_ARGC);
-    file_label = base_name(command_line.input.utf8);
-    std::FILE* stream = open_input(command_line.input);
-    check(CHECK_OPENED, word(stream), 0, LINE_OPEN);
-    (void)std::fseek(stream, 0, SEEK_SET); // the walk checks every step
+    std::FILE* stream =
+        open_named_input(command_line, {"fdswave-chart", ReportDestination::standard_error});
     const WaveData wave = read_wave(stream);
     const std::string svg = wave_chart_svg(wave, make_wavetable(wave), file_label);
 

@@ -1,0 +1,129 @@
+-- A pandoc filter for the Windows zip's plain texts, read in Notepad: the
+-- section named by the metadata field `first` moved before the other sections
+-- of its level, headings of levels 1 and 2 underlined, a link to a section
+-- named by that section's title, a web link followed by its address, pictures
+-- left out, and the file names of the field `names` ("README.md=README.txt,...")
+-- as the reader has them.
+local stringify = pandoc.utils.stringify
+
+local titles = {} -- a heading's identifier: its text
+local names = {} -- a file name of the sources: the one in the zip
+
+-- The section of `first` (its heading up to the next heading of its level or
+-- above) moves before the first heading of its level.
+local function move_first(blocks, first)
+  local from, level
+  for i, block in ipairs(blocks) do
+    if block.t == "Header" and stringify(block) == first then
+      from, level = i, block.level
+      break
+    end
+  end
+  if from == nil then
+    error("no section \"" .. first .. "\"")
+  end
+  local to = #blocks + 1
+  for i = from + 1, #blocks do
+    if blocks[i].t == "Header" and blocks[i].level <= level then
+      to = i
+      break
+    end
+  end
+  local before = from
+  for i, block in ipairs(blocks) do
+    if block.t == "Header" and block.level == level then
+      before = i
+      break
+    end
+  end
+  local moved = pandoc.List()
+  for i = 1, before - 1 do moved:insert(blocks[i]) end
+  for i = from, to - 1 do moved:insert(blocks[i]) end
+  for i = before, from - 1 do moved:insert(blocks[i]) end
+  for i = to, #blocks do moved:insert(blocks[i]) end
+  return moved
+end
+
+local whole = {
+  Pandoc = function(doc)
+    for pair in stringify(doc.meta.names or ""):gmatch("[^,]+") do
+      local from, to = pair:match("^(.-)=(.*)$")
+      names[from] = to
+    end
+    for _, block in ipairs(doc.blocks) do
+      if block.t == "Header" then
+        titles[block.identifier] = stringify(block)
+      end
+    end
+    if doc.meta.first ~= nil then
+      doc.blocks = move_first(doc.blocks, stringify(doc.meta.first))
+    end
+    return doc
+  end,
+}
+
+-- `text` with a file name of `names` in the zip's name, where the name is
+-- the whole of the text but for punctuation around it (README.md.gz is
+-- another file).
+local function renamed(text)
+  local before, rest = text:match("^(%p*)(.*)$")
+  for from, to in pairs(names) do
+    if rest:sub(1, #from) == from and rest:sub(#from + 1):match("^%p*$") then
+      return before .. to .. rest:sub(#from + 1)
+    end
+  end
+  return text
+end
+
+-- `text` as words that the writer may wrap between.
+local function words(text)
+  local out = pandoc.List()
+  for word in text:gmatch("%S+") do
+    if #out > 0 then
+      out:insert(pandoc.Space())
+    end
+    out:insert(pandoc.Str(word))
+  end
+  return out
+end
+
+local elements = {
+  Str = function(el)
+    el.text = renamed(el.text)
+    return el
+  end,
+  Code = function(el)
+    el.text = renamed(el.text)
+    return el
+  end,
+  Image = function()
+    return {}
+  end,
+  Link = function(el)
+    local target = el.target
+    if target:sub(1, 1) == "#" then
+      local title = titles[target:sub(2)]
+      if title ~= nil then
+        return words("the section \"" .. title .. "\"")
+      end
+      return el.content
+    end
+    if target:match("^https?://") and stringify(el.content) ~= target then
+      local out = pandoc.List(el.content)
+      out:insert(pandoc.Space())
+      out:insert(pandoc.Str("(" .. target .. ")"))
+      return out
+    end
+    return el.content
+  end,
+  Header = function(el)
+    if el.level > 2 then
+      return el
+    end
+    local title = stringify(el)
+    local line = string.rep(el.level == 1 and "=" or "-", utf8.len(title))
+    return pandoc.Plain({ pandoc.Str(title), pandoc.LineBreak(), pandoc.Str(line) })
+  end,
+}
+
+return { whole, elements }

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The step that makes the Windows zip's README.txt plain text with pandoc, on a
+# sample of every construct the README uses: the manual parts only, headings
+# underlined, inline marks gone, links (a web address kept, an anchor named by
+# its section, a file by its text), pictures dropped, a table too wide for one
+# line wrapped within 80 columns, wrapped list items nested and with a code
+# block kept whole, the section named first moved up, file names turned into
+# the zip's where they stand alone, CR LF line ends.
+#   plain_text_test.sh CMAKE PANDOC SOURCE_DIR
+set -euo pipefail
+cmake="$1"
+pandoc="$2"
+source_dir="$(realpath "$3")"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+
+cat >in.md <<'MARKDOWN'
+Developers' words before the manual.
+
+<!-- manual -->
+# Tool
+
+Some *emphasis*, **bold**, `code with *stars* and_underscores`, a
+[web link](https://example.org/x), a [file link](LICENSE), a picture
+![image](pic.svg)left out, see [below](#second-part), escaped \*stars\*, 1 &lt; 2.
+
+![a picture alone](pic.svg)
+
+## First part
+
+| key | value |
+|---|---|
+| `a` | the first, with a long explanation that has to be wrapped because it is far too long for one line |
+| b \| c | second |
+
+| name | kind | note |
+|---|---|---|
+| x | one | first |
+
+1. one item that is long enough to be wrapped onto a second line of the text here
+   and its continuation line
+2. two
+   - nested item
+
+- item with code:
+
+  ```sh
+  echo "kept as it is, however long the line may be, since a command is not broken"
+  ```
+
+<!-- a marker for tests -->
+## Second part
+
+### Sub
+
+Text of the second part, which names README.md and LICENSE, `README.md` in
+code, (LICENSE) in brackets, but not README.md.gz; `a command that is
+kept whole`.
+<!-- /manual -->
+
+## Not in the manual
+MARKDOWN
+
+cat >expected.txt <<'TEXT'
+Tool
+====
+
+Some emphasis, bold, code with *stars* and_underscores, a web link
+(https://example.org/x), a file link, a picture left out, see the section
+"Second part", escaped *stars*, 1 < 2.
+
+Second part
+-----------
+
+Sub
+
+Text of the second part, which names README.txt and LICENSE.txt, README.txt in
+code, (LICENSE.txt) in brackets, but not README.md.gz;
+a command that is kept whole.
+
+First part
+----------
+
+  -----------------------------------------------------------------------------
+  key                                    value
+  -------------------------------------- --------------------------------------
+  a                                      the first, with a long explanation
+                                         that has to be wrapped because it is
+                                         far too long for one line
+
+  b | c                                  second
+  -----------------------------------------------------------------------------
+
+  name   kind   note
+  ------ ------ -------
+  x      one    first
+
+1.  one item that is long enough to be wrapped onto a second line of the text
+    here and its continuation line
+2.  two
+    -   nested item
+
+-   item with code:
+
+        echo "kept as it is, however long the line may be, since a command is not broken"
+TEXT
+
+"$cmake" -DIN=in.md -DOUT=out.txt -DMANUAL=ON "-DFIRST=Second part" \
+    -DNAMES=README.md=README.txt,LICENSE=LICENSE.txt "-DPANDOC=$pandoc" \
+    -P "$source_dir/cmake/windows_text.cmake"
+if ! cmp -s out.txt <(sed 's/$/\r/' expected.txt); then
+    echo "FAIL the text differs from the expected one (- expected, + made):"
+    diff -u expected.txt <(tr -d '\r' <out.txt) || true
+    exit 1
+fi
+echo "every construct of the sample became the expected plain text"
