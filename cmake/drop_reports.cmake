@@ -1,7 +1,7 @@
 # Writes the table of reports (man/reports.tsv) as a C++ header for the drop
 # program: the table's text whole, as one raw string that the program splits
 # itself. The build makes it anew whenever the table changes.
-#   cmake -DIN=man/reports.tsv -DOUT=drop_reports.hpp -P reports_header.cmake
+#   cmake -DIN=man/reports.tsv -DOUT=drop_reports.hpp -P drop_reports.cmake
 file(READ ${IN} table)
 string(FIND "${table}" ")reports\"" clash)
 if(NOT clash EQUAL -1)
