@@ -105,8 +105,15 @@ grep -qF "$top.zip" readme.txt || fail "README.txt does not name the zip $top.zi
 # program, script or text as the zip holds them, must be in the zip. A Windows
 # path counts by its last part (.\fdswave.exe is fdswave.exe).
 (cd "$top" && find . -type f | sed 's|^\./||') | sort -u >zip.txt
-(cd "$source_dir" && find . -path ./build -prune -o -path ./.git -prune -o -type f -print |
-    sed 's|^\./||') >tree.txt
+# The tree's own files: what a build, a fuzzing run or a benchmark left there
+# (all ignored by git) is not the project's, and a seed named like a reader's
+# file must not count as one of the project's.
+if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$source_dir" -c core.quotePath=false ls-files --cached --others --exclude-standard >tree.txt
+else
+    (cd "$source_dir" && find . \( -path ./build -o -path ./.git -o -path ./fuzz/out -o -path ./fuzz/work \
+        -o -path ./bench/data -o -path ./_build \) -prune -o -type f -print | sed 's|^\./||') >tree.txt
+fi
 { cat tree.txt; sed 's|.*/||' tree.txt; } | grep -E '/|\.|^[A-Z]+$' | sort -u >tree_names.txt
 tr -s ' \t"'"'"'(),;:&' '\n' <readme.txt | sed -E -e 's/[.]+$//' -e 's/.*\\//' | sort -u >words.txt
 # Sound, picture and definition files, unless they stand for the reader's own.
