@@ -155,13 +155,18 @@ protected:
     // `wineserver -k` in the same prefix does exactly that, and each build
     // folder's own prefix ends that cause. It is run once more, since 1 run in
     // some thousands still came out empty with a prefix of its own (cause not
-    // found). No fault of the program is hidden: it prints on every path, and
-    // a deterministic fault fails the second run too.
+    // found). Wine's loader also fails an exit now and then with an assertion of
+    // its own ("Inconsistency detected by ld.so", status 127; about once in a
+    // thousand runs on a loaded machine). No fault of the program is hidden: it
+    // prints on every path, and a deterministic fault fails the second run too.
     static RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
         RunResult result = run_program(settings.runner, settings.exe, args, options);
-        if (!settings.runner.empty() && !options.stdout_path && result.out.empty() &&
-            result.err.empty()) {
-            (void)std::fprintf(stderr, "note: no output under %s; running once more\n",
+        const bool empty = !options.stdout_path && result.out.empty() && result.err.empty();
+        const bool loader_failed =
+            result.err.find("Inconsistency detected by ld.so") != std::string::npos;
+        if (!settings.runner.empty() && (empty || loader_failed)) {
+            (void)std::fprintf(stderr, "note: %s under %s; running once more\n",
+                               empty ? "no output" : "the runner's loader failed",
                                settings.runner.c_str());
             result = run_program(settings.runner, settings.exe, args, options);
         }

@@ -33,11 +33,30 @@ if [[ "$actual_code_page" != "$code_page" ]]; then
 fi
 
 failures=0
+# run_wine PROGRAM ARGUMENT: runs it under Wine, standard output to out.bin and
+# standard error to err.txt, its status in $actual. A run that Wine failed on
+# its own is made once more, with a note: nothing at all on either stream (1
+# run in some thousands, cause unknown; the program says why on every path of
+# its own) or the assertion of Wine's loader at exit. A fault of the program's
+# repeats, and the second run is the one checked.
+run_wine() {
+    local try
+    for try in 1 2; do
+        actual=0
+        "$wine" "$@" >out.bin 2>err.txt || actual=$?
+        if [[ "$actual" == 0 ]] || { [[ -s out.bin || -s err.txt ]] &&
+            ! grep -q 'Inconsistency detected by ld.so' err.txt; }; then
+            return
+        fi
+        ((try == 2)) || echo "note: Wine failed to run $* (status $actual, $(wc -c <err.txt) bytes of standard error); running once more"
+    done
+}
+
 # expect NAME STATUS EXPECTED_TEXT_FILE: the run's standard output, with CR LF
 # line ends, and its status.
 expect() {
     local name="$1" status="$2" expected="$3" actual=0
-    "$wine" "$exe" "$name" >out.bin 2>err.txt || actual=$?
+    run_wine "$exe" "$name"
     if [[ "$actual" != "$status" ]] || ! cmp -s out.bin <(sed 's/$/\r/' "$expected") || [[ -s err.txt ]]; then
         echo "FAIL $name: status $actual (expected $status); output:"
         od -c out.bin | head -8
@@ -73,8 +92,7 @@ done
 # So is the executable in the usage report.
 cp "$exe" 表.exe
 printf 'LINE_NO: 48\n*** Usage: 表.exe wave_file\n\n' >expected.txt
-actual=0
-"$wine" ./表.exe >out.bin 2>err.txt || actual=$?
+run_wine ./表.exe
 if [[ "$actual" != 1 ]] || ! cmp -s out.bin <(sed 's/$/\r/' expected.txt); then
     echo "FAIL usage of 表.exe: status $actual; output:"
     od -c out.bin | head -8
