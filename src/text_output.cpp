@@ -3,7 +3,6 @@
 #include "platform.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace fdswave {
@@ -59,9 +58,10 @@ std::string format_text(std::string_view tmpl, std::string_view text, const std:
 }
 
 void report_unwritten(std::string_view what) {
-    const int error = errno;
-    (void)std::fprintf(stderr, "fdswave: cannot write %.*s to standard output: %s\n",
-                       static_cast<int>(what.size()), what.data(), std::strerror(error));
+    const int error = errno; // before anything else can change it
+    const std::string line = "fdswave: cannot write " + std::string(what) +
+                             " to standard output: " + std::strerror(error) + "\n";
+    (void)platform::write_standard_error(line);
 }
 
 bool print_text(const std::string& text) {

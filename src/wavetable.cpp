@@ -3,7 +3,6 @@
 #include "text_output.hpp"
 
 #include <cfloat>
-#include <cmath>
 
 // The sampler's indices depend on every addition being rounded to single
 // precision; x87 extended-precision evaluation would change the output.
@@ -45,23 +44,24 @@ SampleIndices sample_indices(std::uint32_t sample_count) {
     return indices;
 }
 
-std::uint8_t quantise(std::int32_t sample, std::uint32_t bits_per_sample) {
-    const auto quant_divisor = static_cast<std::int32_t>(
-        std::pow(2.0, static_cast<double>(bits_per_sample)) / std::pow(2.0, WAVE_BITS));
-    const double quant_offset = std::pow(2.0, WAVE_BITS - 1);
+std::uint8_t quantise(std::int16_t sample) {
+    // The top six bits of a 16-bit sample: 65536 / 64 = 1024 values an entry,
+    // moved up by 32 so that the zero line sits in the middle of 0..63.
+    constexpr std::int32_t QUANT_DIVISOR = 1024;
+    constexpr std::int32_t QUANT_OFFSET = 32;
     // Floor division: negative samples round toward minus infinity.
-    std::int32_t quotient = sample / quant_divisor;
-    if (sample % quant_divisor != 0 && sample < 0) {
+    std::int32_t quotient = sample / QUANT_DIVISOR;
+    if (sample % QUANT_DIVISOR != 0 && sample < 0) {
         --quotient;
     }
-    return static_cast<std::uint8_t>(quotient + static_cast<std::int32_t>(quant_offset));
+    return static_cast<std::uint8_t>(quotient + QUANT_OFFSET);
 }
 
 Wavetable make_wavetable(const WaveData& wave) {
     Wavetable wavetable{};
     const SampleIndices indices = sample_indices(wave.sample_count);
     for (unsigned i = 0; i < WAVE_STEPS; ++i) {
-        wavetable[i] = quantise(wave.sample_store[indices[i]], wave.bits_per_sample);
+        wavetable[i] = quantise(wave.sample_store[indices[i]]);
     }
     return wavetable;
 }

@@ -23,8 +23,8 @@ enum : unsigned { FORMAT_WAVETABLE = 0 };
 // so for very long inputs an index can differ from i * count / 64.
 SampleIndices sample_indices(std::uint32_t sample_count);
 
-// The top WAVE_BITS bits of a sample as offset binary: 0..63, zero line at 32.
-std::uint8_t quantise(std::int32_t sample, std::uint32_t bits_per_sample);
+// The top six bits of a 16-bit sample as offset binary: 0..63, zero line at 32.
+std::uint8_t quantise(std::int16_t sample);
 
 // The 64 entries for the loaded samples.
 Wavetable make_wavetable(const WaveData& wave);

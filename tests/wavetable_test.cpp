@@ -55,7 +55,7 @@ TEST(SampleIndices, NeverReachTheEnd) {
 
 TEST(Quantise, BoundariesOfSixBits) {
     const struct {
-        std::int32_t sample;
+        std::int16_t sample;
         unsigned entry;
     } cases[] = {
         {-32768, 0}, {-31745, 0}, {-31744, 1}, {-1025, 30}, {-1024, 31}, {-1, 31},
@@ -63,7 +63,7 @@ TEST(Quantise, BoundariesOfSixBits) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sample);
-        EXPECT_EQ(quantise(c.sample, 16), c.entry);
+        EXPECT_EQ(quantise(c.sample), c.entry);
     }
 }
 

@@ -13,6 +13,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "drop_paths.hpp"
 #include "drop_reports.hpp"
 #include "platform_windows.hpp"
 #include "quote_argument.hpp"
@@ -40,7 +41,7 @@ constexpr std::size_t FOLDER_SHOWN = 60;
 // A .mml longer than this holds more than one table.
 constexpr DWORD MOST_TABLE_BYTES = 1024;
 
-using fdswave::platform::FileIdentity;
+using fdswave::drop::FileIdentity;
 using fdswave::platform::utf8;
 
 // Messages go to standard output: a console shows every name in its own wide
@@ -341,7 +342,7 @@ public:
             say("An empty name was given: there is no file to convert.\n");
             return Outcome::refused;
         }
-        const std::wstring input = fdswave::platform::literal_path(word);
+        const std::wstring input = fdswave::drop::literal_path(word);
         if (input.empty()) {
             say(quoted(word) +
                 " not converted: the current folder, from which its name is read, "
@@ -381,9 +382,9 @@ public:
         }
 
         FileIdentity folder_identity;
-        const bool folder_known = fdswave::platform::file_identity(folder.c_str(), folder_identity);
+        const bool folder_known = fdswave::drop::file_identity(folder.c_str(), folder_identity);
         FileIdentity table_identity;
-        const bool table_exists = fdswave::platform::file_identity(table.c_str(), table_identity);
+        const bool table_exists = fdswave::drop::file_identity(table.c_str(), table_identity);
         for (const Claim& claim : claimed_) {
             const bool same_folder = folder_known && claim.folder_known
                                          ? claim.folder == folder_identity
@@ -456,7 +457,7 @@ public:
             claim.folder_known = folder_known;
             claim.folder_path = folder;
             claim.name = table_file;
-            claim.table_known = fdswave::platform::file_identity(table.c_str(), claim.table);
+            claim.table_known = fdswave::drop::file_identity(table.c_str(), claim.table);
             claim.source = name;
             claimed_.push_back(claim);
             say(quoted(name) + " converted to " + shown_table + " in " +
@@ -651,8 +652,8 @@ int drop(int argc, wchar_t** argv) {
     std::vector<FileIdentity> inputs;
     for (int i = 1; i < argc; ++i) {
         FileIdentity identity;
-        const std::wstring path = fdswave::platform::literal_path(argv[i]);
-        if (!path.empty() && fdswave::platform::file_identity(path.c_str(), identity)) {
+        const std::wstring path = fdswave::drop::literal_path(argv[i]);
+        if (!path.empty() && fdswave::drop::file_identity(path.c_str(), identity)) {
             inputs.push_back(identity);
         }
     }
