@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates the example WAV files and, beside each, the definition that
-# fdswave prints for it; then the chart of the sine example.
+# Regenerates the example WAV files (examples/list.tsv) and, beside each, the definition that
+# fdswave prints for it; then the chart of the first one, the sine.
 #   examples/make_examples.sh [BUILD_DIR [OUT_DIR]]
 # BUILD_DIR holds the built wavgen, fdswave-chart and fdswave (default: build/dev); OUT_DIR
 # receives the files (default: this folder).
@@ -8,17 +8,14 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build/dev}"
 out="${2:-$here}"
-examples=(
-    "sine 100 sine100"       # one sine cycle of 100 samples
-    "saw 256 saw256"         # one rising sawtooth of 256 samples
-    "triangle 48 triangle48" # one triangle of 48 samples: some samples are used twice
-    "--info square 80 square80-list" # a square wave with an INFO LIST chunk before its data
-)
-for example in "${examples[@]}"; do
-    read -r -a words <<<"$example"
-    name="${words[-1]}"
-    "$build/wavgen" "${words[@]:0:${#words[@]}-1}" "$out/$name.wav"
+# examples/list.tsv names them (name, shape, wavgen's words, note), one a line
+# after its header; every other consumer reads the same list.
+first=""
+while IFS=$'\t' read -r name _ words _; do
+    read -r -a args <<<"$words"
+    "$build/wavgen" "${args[@]}" "$out/$name.wav"
     "$build/fdswave" "$out/$name.wav" >"$out/$name.txt"
-done
-# The chart that the README shows: the sine's samples and its table.
-"$build/fdswave-chart" "$out/sine100.wav" >"$out/sine100.svg"
+    first="${first:-$name}"
+done < <(tail -n +2 "$here/list.tsv")
+# The chart that the README shows: the first example's samples and its table.
+"$build/fdswave-chart" "$out/$first.wav" >"$out/$first.svg"

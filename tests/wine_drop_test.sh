@@ -74,7 +74,8 @@ windows_path() { local p="Z:$1"; echo "${p//\//\\}"; }
 
 # The four examples and their tables, used in turn so that a wrong file shows
 # as a wrong table.
-waves=(sine100 saw256 triangle48 square80-list)
+mapfile -t waves < <(tail -n +2 "$examples/list.tsv" | cut -f 1)
+((${#waves[@]} >= 4)) || { echo "the drop test takes four examples; examples/list.tsv has ${#waves[@]}"; exit 1; }
 # put FILE N: the N-th example (mod 4) as FILE
 put() { cp "$examples/${waves[$2 % 4]}.wav" "$1"; }
 # has_table FILE.mml N: FILE.mml is the N-th example's table with CR LF
