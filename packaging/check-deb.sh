@@ -91,8 +91,10 @@ if [[ "$summary" != "100% tests passed, 0 tests failed out of $ran" ]] || ((ran 
     echo "the build's log shows no whole run of the tests: '$summary', $ran passed"
     exit 1
 fi
-for test in fdswave_unit_tests native. debian.autopkgtest_script release.version_agrees; do
-    grep -qE "Test +#[0-9]+: $test" "$work/one.log" || { echo "the build did not run $test"; exit 1; }
+# Among them the unit tests (suites such as Check), the converter's end-to-end
+# cases (native.*) and the autopkgtest's script on the built programs.
+for test in 'Check\.' 'native\.Cli\.' 'debian\.autopkgtest_script' 'release\.version_agrees'; do
+    grep -qE "Test +#[0-9]+: $test" "$work/one.log" || { echo "the build ran no test $test"; exit 1; }
 done
 if grep -qE 'Test +#[0-9]+:|tests passed|No tests were found' "$work/two.log" ||
     ! grep -q 'dh_auto_configure -- -DBUILD_TESTING=OFF' "$work/two.log"; then
@@ -116,16 +118,21 @@ deb="$work/one/fdswave_${version}_$arch.deb"
 # The project has no public address yet: no home page, no release site to
 # watch, no repository or bug tracker to name. The three tags that ask for
 # them are left out until it has one (then: Homepage in debian/control,
-# debian/watch, debian/upstream/metadata, and these go).
+# debian/watch, debian/upstream/metadata, and these go). So is the one that
+# asks the first upload to close its ITP bug ("intent to package"), whose
+# report gives the home page: the sponsor files it and adds "Closes: #N" to
+# the changelog's entry.
 no_address=debian-watch-file-is-missing,no-homepage-field,upstream-metadata-file-is-missing
-# Overridden tags are shown (O:) and listed below; an override that no longer
-# matches is a tag of its own (unused-override).
+no_itp=initial-upload-closes-no-bugs
+# Overridden tags are shown (O:, after their reason's N: lines) and listed
+# below; an override that no longer matches is a tag of its own
+# (unused-override).
 tags="$(lintian --pedantic --display-info --display-experimental --show-overrides \
-    --suppress-tags "$no_address" \
+    --suppress-tags "$no_address,$no_itp" \
     --fail-on error,warning,info,pedantic,experimental "$dsc" "$changes" "$deb")" ||
     { echo "$tags"; echo "lintian failed"; exit 1; }
 overridden="$(grep '^O: ' <<<"$tags" || true)"
-if grep -v '^O: ' <<<"$tags" | grep -q .; then
+if grep -vE '^(O|N): ' <<<"$tags" | grep -q .; then
     echo "$tags"
     echo "lintian found tags"
     exit 1
@@ -136,7 +143,7 @@ if [[ -n "$overridden" ]]; then
     mapfile -t lines <<<"$overridden"
     printf '  %s\n' "${lines[@]}"
 fi
-echo "(and left out until the project has a public address: $no_address)"
+echo "(and left out until the project has a public address: $no_address; and $no_itp until its ITP bug is filed)"
 
 dpkg-deb --field "$deb"
 listing="$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time)"
