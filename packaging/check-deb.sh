@@ -124,21 +124,16 @@ deb="$work/one/fdswave_${version}_$arch.deb"
 # the changelog's entry.
 no_address=debian-watch-file-is-missing,no-homepage-field,upstream-metadata-file-is-missing
 no_itp=initial-upload-closes-no-bugs
-# Overridden tags are shown (O:, after their reason's N: lines) and listed
-# below; an override that no longer matches is a tag of its own
-# (unused-override).
-tags="$(lintian --pedantic --display-info --display-experimental --show-overrides \
-    --suppress-tags "$no_address,$no_itp" \
-    --fail-on error,warning,info,pedantic,experimental "$dsc" "$changes" "$deb")" ||
-    { echo "$tags"; echo "lintian failed"; exit 1; }
-overridden="$(grep '^O: ' <<<"$tags" || true)"
-if grep -vE '^(O|N): ' <<<"$tags" | grep -q .; then
-    echo "$tags"
-    echo "lintian found tags"
-    exit 1
-fi
+packages=("$dsc" "$changes" "$deb")
+lint() { lintian --pedantic --display-info --display-experimental --suppress-tags "$no_address,$no_itp" "$@"; }
+tags="$(lint --fail-on error,warning,info,pedantic,experimental "${packages[@]}")" ||
+    { echo "$tags"; echo "lintian found tags or failed"; exit 1; }
+[[ -z "$tags" ]] || { echo "$tags"; echo "lintian found tags"; exit 1; }
+# The overridden tags, as lintian shows them (O:); an override that no longer
+# matches would be a tag of its own above (unused-override).
+overridden="$(lint --show-overrides --fail-on none "${packages[@]}" | grep '^O: ' || true)"
 echo "lintian --pedantic: no tag in $(basename "$dsc"), $(basename "$changes") and $(basename "$deb")" \
-    "but $(grep -c . <<<"$overridden" || true) overridden, by debian/source/lintian-overrides:"
+    "but $(grep -c . <<<"$overridden" || true) overridden, with their reason, by debian/source/lintian-overrides:"
 if [[ -n "$overridden" ]]; then
     mapfile -t lines <<<"$overridden"
     printf '  %s\n' "${lines[@]}"
