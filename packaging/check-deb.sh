@@ -63,7 +63,7 @@ echo "upstream tarball: git archive without debian/, $(stat -c %s "$work/$orig")
 # added, and both packages built in build/debian/FOLDER; the log in
 # build/debian/FOLDER.log. With nocheck, the nocheck profile too.
 build() {
-    local dir="$work/$1" options="parallel=2 ${*:2}" profiles=()
+    local dir="$work/$1" options="parallel=2${2:+ ${*:2}}" profiles=()
     [[ " $options " == *" nocheck "* ]] && profiles=(--build-profiles=nocheck)
     mkdir -p "$dir"
     cp "$work/$orig" "$dir/"
