@@ -5,7 +5,8 @@
 # it installs as on any POSIX system.
 option(FDSWAVE_MACOS_ZIP "Install the folder of the macOS zip (preset macos)" OFF)
 # The Debian source package (debian/) installs the programs and the examples
-# through CMake, the other documents through debhelper.
+# through CMake, the other documents through debhelper; its build runs the
+# tests that need nothing beyond its Build-Depends (tests/CMakeLists.txt).
 option(FDSWAVE_DEBIAN_PACKAGE "Install the programs and examples only, for the Debian package (debian/rules)"
   OFF)
 include(GNUInstallDirs)

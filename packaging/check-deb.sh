@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian source package (debian/) and its binary package with
-# dpkg-buildpackage, twice, each time from a fresh clean copy of the tree in a
-# folder of its own, and checks that
+# dpkg-buildpackage as a sponsor would: from an upstream tarball that git
+# archive makes of the tree without debian/, with debian/ added beside it, as a
+# 3.0 (quilt) source package. It builds twice, in two folders, the second time
+# with DEB_BUILD_OPTIONS=nocheck and the nocheck profile, and checks that
+# - the first build runs the upstream tests (dh_auto_test, ctest) and the
+#   second runs none;
 # - both builds give the same bytes: source package and binary packages;
-# - lintian --pedantic finds no tag in the .dsc and the .deb (but the few left
-#   out below, each with its reason);
+# - lintian --pedantic finds no tag in the .dsc, the .changes and the .deb but
+#   those that debian/source/lintian-overrides gives with their reason, and the
+#   three left out below until the project has a public address;
 # - every file in the .deb is dated as the newest entry of debian/changelog,
 #   whose version it carries, and the documents are there;
 # - the unpacked programs convert and draw the sine example, and the installed
@@ -13,9 +18,10 @@
 #   installs the package here; the package is removed again afterwards unless
 #   it was installed before).
 #   packaging/check-deb.sh   (from anywhere; works in build/debian)
-# The copies hold the files that git tracks and the new ones it does not
-# ignore, as they are in the tree, dated as the changelog entry; the upstream
-# tarball is that copy without debian/.
+# The sources are the commit checked out, or, when the tree differs from it,
+# the tree as it is: the files that git tracks and the new ones it does not
+# ignore (through an index of its own: git's index and branches stay as they
+# are).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top="$PWD"
@@ -24,64 +30,115 @@ version="$(dpkg-parsechangelog -S Version)"
 upstream="${version%-*}"
 epoch="$(dpkg-parsechangelog -S Timestamp)"
 arch="$(dpkg --print-architecture)"
-# The copies' files are dated as the changelog entry, or now when the entry is
-# dated in the future (make would warn of files from the future).
-copy_time=$((epoch < $(date +%s) ? epoch : $(date +%s)))
+start=$SECONDS
+# dpkg-deb dates every file of the package that is newer than the entry as the
+# entry (SOURCE_DATE_EPOCH); an entry from the future would leave the build's
+# own dates in it.
+if ((epoch > $(date +%s))); then
+    echo "debian/changelog's newest entry is dated $(date -u -d "@$epoch"), after now: date it when it is made"
+    exit 1
+fi
 rm -rf "$work"
 mkdir -p "$work"
 
-# build FOLDER: the clean copy, its upstream tarball and both packages in
-# build/debian/FOLDER; the log in build/debian/FOLDER.log.
+index="$work/index"
+cp "$(git rev-parse --git-path index)" "$index"
+GIT_INDEX_FILE="$index" git add -A
+tree="$(GIT_INDEX_FILE="$index" git write-tree)"
+rm "$index"
+if [[ "$tree" == "$(git rev-parse 'HEAD^{tree}')" ]]; then
+    sources=HEAD
+    echo "the sources: commit $(git rev-parse --short HEAD)"
+else
+    sources="$tree"
+    echo "the sources: the tree as it is, which differs from commit $(git rev-parse --short HEAD)"
+fi
+orig="fdswave_$upstream.orig.tar.gz"
+git archive --format=tar --prefix="fdswave-$upstream/" "$sources" -- . ':(exclude)debian' |
+    gzip -9 -n >"$work/$orig"
+git archive --format=tar --prefix="fdswave-$upstream/" -o "$work/debian.tar" "$sources" -- debian
+echo "upstream tarball: git archive without debian/, $(stat -c %s "$work/$orig") bytes"
+
+# build FOLDER [DEB_BUILD_OPTIONS...]: the upstream tarball unpacked, debian/
+# added, and both packages built in build/debian/FOLDER; the log in
+# build/debian/FOLDER.log. With nocheck, the nocheck profile too.
 build() {
-    local dir="$work/$1" tree="$work/$1/fdswave-$upstream"
-    mkdir -p "$tree"
-    git ls-files -z --cached --others --exclude-standard |
-        while IFS= read -r -d '' f; do [[ -e "$f" ]] && printf '%s\0' "$f"; done |
-        tar -c --null -T - | tar -x -C "$tree"
-    find "$tree" -exec touch -h -d "@$copy_time" {} +
-    tar -C "$dir" -c --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$copy_time" \
-        --exclude="fdswave-$upstream/debian" "fdswave-$upstream" | gzip -9 -n >"$dir/fdswave_$upstream.orig.tar.gz"
+    local dir="$work/$1" options="parallel=2${2:+ ${*:2}}" profiles=()
+    [[ " $options " == *" nocheck "* ]] && profiles=(--build-profiles=nocheck)
+    mkdir -p "$dir"
+    cp "$work/$orig" "$dir/"
+    tar -xzf "$dir/$orig" -C "$dir"
+    tar -xf "$work/debian.tar" -C "$dir"
     # Warnings are errors here, as in every CI build, but not in the package's
-    # own flags. The copy is clean: a cleaning before the source package is
+    # own flags. The folder is clean: a cleaning before the source package is
     # made would change the date of debian/ in it.
-    if ! (cd "$tree" && DEB_BUILD_OPTIONS=parallel=2 DEB_CXXFLAGS_APPEND=-Werror \
-        dpkg-buildpackage -us -uc --build=full --no-pre-clean >"$work/$1.log" 2>&1); then
+    if ! (cd "$dir/fdswave-$upstream" && DEB_BUILD_OPTIONS="$options" DEB_CXXFLAGS_APPEND=-Werror \
+        dpkg-buildpackage -us -uc --build=full --no-pre-clean "${profiles[@]}" >"$work/$1.log" 2>&1); then
         tail -n 40 "$work/$1.log"
-        echo "dpkg-buildpackage failed in $tree; the whole log is $work/$1.log"
+        echo "dpkg-buildpackage failed in $dir; the whole log is $work/$1.log"
         exit 1
     fi
-    echo "built in $dir: $(cd "$dir" && ls -- *.dsc *.deb | tr '\n' ' ')"
+    echo "built in $dir (DEB_BUILD_OPTIONS=$options): $(cd "$dir" && ls -- *.dsc *.deb | tr '\n' ' ')"
 }
 build one
-build two
+build two nocheck
 
-# The .buildinfo and .changes files name the build's folder and time; every
+# ctest's summary, "100% tests passed, 0 tests failed out of N", ends the
+# tests' part of the log.
+summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$work/one.log" || true)"
+ran="$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$work/one.log" || true)"
+if [[ "$summary" != "100% tests passed, 0 tests failed out of $ran" ]] || ((ran == 0)); then
+    echo "the build's log shows no whole run of the tests: '$summary', $ran passed"
+    exit 1
+fi
+# Among them the unit tests (suites such as Check), the converter's end-to-end
+# cases (native.*) and the autopkgtest's script on the built programs.
+for test in 'Check\.' 'native\.Cli\.' 'debian\.autopkgtest_script' 'release\.version_agrees'; do
+    grep -qE "Test +#[0-9]+: $test" "$work/one.log" || { echo "the build ran no test $test"; exit 1; }
+done
+if grep -qE 'Test +#[0-9]+:|tests passed|No tests were found' "$work/two.log" ||
+    ! grep -q 'dh_auto_configure -- -DBUILD_TESTING=OFF' "$work/two.log"; then
+    echo "the nocheck build configured or ran tests; its log is $work/two.log"
+    exit 1
+fi
+echo "the build ran the upstream tests: $summary; with nocheck it built none and ran none"
+
+# The .buildinfo and .changes files name the build's options and time; every
 # other file must be the same.
-products=(fdswave_"$version".dsc fdswave_"$upstream".orig.tar.gz fdswave_"$version".debian.tar.xz
+products=(fdswave_"$version".dsc "$orig" fdswave_"$version".debian.tar.xz
           fdswave_"$version"_"$arch".deb fdswave-dbgsym_"$version"_"$arch".deb)
 for f in "${products[@]}"; do
     cmp "$work/one/$f" "$work/two/$f"
     echo "two builds of $f are the same $(stat -c %s "$work/one/$f") bytes"
 done
 dsc="$work/one/fdswave_$version.dsc"
+changes="$work/one/fdswave_${version}_$arch.changes"
 deb="$work/one/fdswave_${version}_$arch.deb"
 
 # The project has no public address yet: no home page, no release site to
 # watch, no repository or bug tracker to name. The three tags that ask for
 # them are left out until it has one (then: Homepage in debian/control,
-# debian/watch, debian/upstream/metadata, and these go).
+# debian/watch, debian/upstream/metadata, and these go). So is the one that
+# asks the first upload to close its ITP bug ("intent to package"), whose
+# report gives the home page: the sponsor files it and adds "Closes: #N" to
+# the changelog's entry.
 no_address=debian-watch-file-is-missing,no-homepage-field,upstream-metadata-file-is-missing
-# The table of reports, man/reports.tsv, holds one report a line, and the
-# README's and the manual page's lists written from it keep each on one line:
-# the longest, with its fix, are longer than the 512 characters after which
-# lintian takes a source file for machine-made (an experimental tag).
-long_lines=very-long-line-length-in-source-file
-tags="$(lintian --pedantic --display-info --display-experimental --show-overrides \
-    --suppress-tags "$no_address,$long_lines" \
-    --fail-on error,warning,info,pedantic,experimental,override "$dsc" "$deb")" ||
-    { echo "$tags"; echo "lintian failed"; exit 1; }
+no_itp=initial-upload-closes-no-bugs
+packages=("$dsc" "$changes" "$deb")
+lint() { lintian --pedantic --display-info --display-experimental --suppress-tags "$no_address,$no_itp" "$@"; }
+tags="$(lint --fail-on error,warning,info,pedantic,experimental "${packages[@]}")" ||
+    { echo "$tags"; echo "lintian found tags or failed"; exit 1; }
 [[ -z "$tags" ]] || { echo "$tags"; echo "lintian found tags"; exit 1; }
-echo "lintian --pedantic: no tag in $(basename "$dsc") and $(basename "$deb") (these left out: $no_address,$long_lines)"
+# The overridden tags, as lintian shows them (O:); an override that no longer
+# matches would be a tag of its own above (unused-override).
+overridden="$(lint --show-overrides --fail-on none "${packages[@]}" | grep '^O: ' || true)"
+echo "lintian --pedantic: no tag in $(basename "$dsc"), $(basename "$changes") and $(basename "$deb")" \
+    "but $(grep -c . <<<"$overridden" || true) overridden, with their reason, by debian/source/lintian-overrides:"
+if [[ -n "$overridden" ]]; then
+    mapfile -t lines <<<"$overridden"
+    printf '  %s\n' "${lines[@]}"
+fi
+echo "(and left out until the project has a public address: $no_address; and $no_itp until its ITP bug is filed)"
 
 dpkg-deb --field "$deb"
 listing="$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time)"
@@ -129,3 +186,4 @@ if ((status != 0)); then
     exit 1
 fi
 echo "autopkgtest: $(cat "$work/autopkgtest/summary")"
+echo "every check of the Debian package passed in $((SECONDS - start)) s"
