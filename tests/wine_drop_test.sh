@@ -431,10 +431,16 @@ typed() {
     local line="$1" folder="$2"
     cp "$probe" "$folder/sox.exe"
     cp "$probe" "$folder/ffmpeg.exe"
-    (cd "$folder" && printf '%s\r\n' "$line" | timeout 120 "$wine" cmd) >typed.txt 2>&1 || true
+    # The words, each after "word: " (the first one after the prompt too). A
+    # run that gave none, as Wine now and then fails one on its own, is made
+    # once more, with a note.
+    for try in 1 2; do
+        (cd "$folder" && printf '%s\r\n' "$line" | timeout 120 "$wine" cmd) >typed.txt 2>&1 || true
+        mapfile -t WORDS < <(tr -d '\r' <typed.txt | sed -n 's/^\(Z:.*>\)\{0,1\}word: //p')
+        ((${#WORDS[@]} == 0 && try == 1)) || break
+        echo "note: no word came back from: $line; typing it once more"
+    done
     rm "$folder/sox.exe" "$folder/ffmpeg.exe"
-    # The words, each after "word: " (the first one after the prompt too).
-    mapfile -t WORDS < <(tr -d '\r' <typed.txt | sed -n 's/^\(Z:.*>\)\{0,1\}word: //p')
 }
 # run_native LINE FOLDER: LINE's program here, with the words cmd gave it, in
 # FOLDER; fails when it changes the file it reads or writes nothing that
