@@ -32,7 +32,8 @@
 #     the probe, as sox.exe or ffmpeg.exe, prints the words that cmd gives it;
 #     this system's sox or ffmpeg then runs with those words (sox and ffmpeg
 #     for Windows are not here): the file read stays as it was, and what the
-#     command writes converts;
+#     command writes converts; a refused name with a % gets a note that cmd
+#     may read it as part of a variable;
 #   - no fdswave.exe beside the program: said once, nothing written;
 #   - targets that cannot be written: a folder in the .mml's place, a .mml
 #     that another program holds open (twice, for two files of one target),
@@ -529,6 +530,13 @@ if command -v sox >/dev/null && command -v ffmpeg >/dev/null; then
 else
     echo "sox or ffmpeg is missing here: the lines shown are not run"
 fi
+# A % in a name, which cmd may read as part of a variable: a note says so.
+printf 'RIFX' >"$many/100%.wav"
+drop "$many/100%.wav"
+expect_status 1 "a refused file whose name holds a %"
+shows "How to fix it: $(awk -F'\t' '$1 == 63 { print $4 }' "$reports" |
+    sed 's/input-cycle\.wav/"100%-cycle.wav"/g; s/input\.wav/"100%.wav"/g')"
+shows "The name holds a %, which the cmd prompt may read as part of a variable's name: rename the file without it before you type a line that names it."
 no_scratch "$many"
 
 # --- a folder in the .mml's place
