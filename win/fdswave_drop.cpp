@@ -170,26 +170,29 @@ std::string percent_note(const std::wstring& name) {
                  "name: rename the file without it before you type a line that names it.\n";
 }
 
-// The number in the attribute `name`="N" of the chart's cycle reading, or 0.
-std::uint32_t reading_number(std::string_view svg, std::string_view name) {
+// The number N of the attribute `name`="N" of the chart's cycle reading (its
+// element <g id="cycles">); false when the chart has no such number.
+bool reading_number(std::string_view svg, std::string_view name, std::uint32_t& number) {
     const std::size_t group = svg.find("<g id=\"cycles\"");
     if (group == std::string_view::npos) {
-        return 0;
+        return false;
     }
-    const std::size_t end = svg.find('>', group);
+    const std::string_view element = svg.substr(group, svg.find('>', group) - group);
     const std::string key = " " + std::string(name) + "=\"";
-    const std::size_t at = svg.substr(0, end).find(key, group);
+    const std::size_t at = element.find(key);
     if (at == std::string_view::npos) {
-        return 0;
+        return false;
     }
     std::uint64_t value = 0;
-    for (std::size_t i = at + key.size(); i < svg.size() && svg[i] >= '0' && svg[i] <= '9'; ++i) {
-        value = value * 10 + static_cast<std::uint64_t>(svg[i] - '0');
+    std::size_t i = at + key.size();
+    for (; i < element.size() && element[i] >= '0' && element[i] <= '9'; ++i) {
+        value = value * 10 + static_cast<std::uint64_t>(element[i] - '0');
         if (value > 0xFFFFFFFFu) {
-            return 0;
+            return false;
         }
     }
-    return static_cast<std::uint32_t>(value);
+    number = static_cast<std::uint32_t>(value);
+    return i > at + key.size() && i < element.size() && element[i] == '"';
 }
 
 // Names compared as Windows compares them: ordinal, without regard to case.
@@ -587,12 +590,14 @@ private:
         }
         std::string svg;
         (void)read_start(scratch.handle.get(), MOST_CHART_READ, svg);
-        const std::uint32_t cycles = reading_number(svg, "data-cycles");
-        const std::uint32_t period = reading_number(svg, "data-period");
-        if (cycles == 0 || period == 0) {
+        std::uint32_t cycles = 0;
+        std::uint32_t period = 0;
+        std::uint32_t start = 0;
+        if (!reading_number(svg, "data-cycles", cycles) ||
+            !reading_number(svg, "data-period", period) ||
+            !reading_number(svg, "data-start", start) || cycles == 0 || period == 0) {
             return;
         }
-        const std::string start = std::to_string(reading_number(svg, "data-start"));
         const std::string cycle = quoted(cycle_name(name));
         say(quoted(name) + " holds about " + std::to_string(cycles) + " cycles of about " +
             std::to_string(period) +
@@ -601,7 +606,8 @@ private:
             "To make a file of one cycle beside it, type this at a cmd prompt in its folder "
             "(with sox for Windows), then drop " +
             cycle + " here:\n" + "sox -D " + quoted(name) + " -b 16 -c 1 -e signed-integer " +
-            cycle + " trim " + start + "s " + std::to_string(period) + "s\n" + percent_note(name));
+            cycle + " trim " + std::to_string(start) + "s " + std::to_string(period) + "s\n" +
+            percent_note(name));
     }
 
     // Whether the existing .mml `table` may be replaced: only when it holds one
