@@ -171,6 +171,12 @@ if command -v sox >/dev/null; then
         cd .. && rm -rf cut
     done
 fi
+# A name that is not UTF-8 cannot be shown: the line stands in input.wav for
+# it and writes input-cycle.wav.
+"$wavgen" --cycles 440 sine 44100 $'tone\xff.wav'
+chart $'tone\xff.wav' >odd-tone.svg 2>run-err.txt
+grep -qE 'data-recipe="sox -D input.wav -b 16 -c 1 -e signed-integer input-cycle.wav trim [0-9]+s 100s"' odd-tone.svg ||
+    fail "a name that is not UTF-8: $(grep -o 'data-recipe="[^"]*"' odd-tone.svg)"
 
 # Standard output that takes nothing: status 1 and a reason on standard error.
 if [[ -w /dev/full ]]; then
