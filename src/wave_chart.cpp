@@ -148,15 +148,48 @@ constexpr double STEADY_SPREAD = 0.1;
 // must pass from below to above.
 constexpr double MARGIN = 0.25;
 
-// A name as a shell word in the recipe: as it stands when it holds only
-// letters, digits and . _ - (and does not start with -), else a stand-in.
-std::string shell_name(std::string_view name) {
-    const bool plain =
-        !name.empty() && name.front() != '-' && std::all_of(name.begin(), name.end(), [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                   c == '.' || c == '_' || c == '-';
-        });
-    return plain ? std::string(name) : std::string("input.wav");
+// A name as one shell word of the recipe, for a POSIX shell and, where it
+// can be, cmd too (the image is the same bytes everywhere): as it stands when
+// it holds only letters, digits and . _ -; in double quotes when it holds
+// nothing that either shell reads inside them ($ ` \ ! % "); else in POSIX
+// single quotes. A name that starts with - is given as ./NAME, so that sox
+// does not take it for an option. A name with a control character, or that is
+// not UTF-8, is shown as input.wav: the image cannot show it.
+std::string shell_word(std::string_view name) {
+    std::string word =
+        !name.empty() && name.front() == '-' ? "./" + std::string(name) : std::string(name);
+    const auto any_of = [&word](auto&& test) {
+        return std::any_of(word.begin(), word.end(), test);
+    };
+    // xml_text shows a control character or a byte that is not UTF-8 as U+FFFD.
+    if (word.empty() || xml_text(word).find("\xEF\xBF\xBD") != std::string::npos) {
+        return "input.wav";
+    }
+    if (!any_of([](char c) {
+            return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '.' || c == '_' || c == '-' || c == '/');
+        })) {
+        return word;
+    }
+    if (!any_of([](char c) {
+            return std::string_view("$`\\!%\"").find(c) != std::string_view::npos;
+        })) {
+        return "\"" + word + "\"";
+    }
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// The name of the one cycle cut from `name`, beside it: NAME.wav gives
+// NAME-cycle.wav, never the name of the file read.
+std::string cycle_name(std::string_view name) {
+    const std::size_t dot = name.find_last_of('.');
+    const std::string_view stem =
+        dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+    return std::string(stem) + "-cycle.wav";
 }
 
 } // namespace
@@ -299,11 +332,17 @@ std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::st
         // The reading, for a person and, in its data- attributes, for the page.
         const std::string cycles = std::to_string(reading.cycles);
         const std::string period = std::to_string(reading.period);
-        const std::string recipe = "sox -D " + xml_text(shell_name(name)) +
-                                   " -b 16 -c 1 -e signed-integer cycle.wav trim " +
-                                   std::to_string(reading.start) + "s " + period + "s";
+        // The cut writes a new file beside the one it reads; where the name
+        // cannot be shown, both stand in as input.wav and input-cycle.wav.
+        const std::string input = shell_word(name);
+        const std::string output =
+            shell_word(input == "input.wav" ? "input-cycle.wav" : cycle_name(name));
+        const std::string recipe =
+            xml_text("sox -D " + input + " -b 16 -c 1 -e signed-integer " + output + " trim " +
+                     std::to_string(reading.start) + "s " + period + "s");
         append_all(svg, {"<g id=\"cycles\" data-cycles=\"", cycles, "\" data-period=\"", period,
-                         "\" data-recipe=\"", recipe, "\">\n"});
+                         "\" data-start=\"", std::to_string(reading.start), "\" data-recipe=\"",
+                         recipe, "\">\n"});
         append_all(
             svg,
             {"<text x=\"", number(LEFT), "\" y=\"", number(TOP + HEIGHT + 64),

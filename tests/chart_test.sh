@@ -109,8 +109,8 @@ for entry in "${cycle_cases[@]}"; do
     if [[ -z "$cycles" ]]; then
         ! grep -qi 'cycles' wave.svg || fail "$name: the chart speaks of cycles: $(grep -i cycles wave.svg)"
     else
-        recipe="sox -D wave.wav -b 16 -c 1 -e signed-integer cycle.wav trim "
-        grep -qF "<g id=\"cycles\" data-cycles=\"$cycles\" data-period=\"$period\" data-recipe=\"$recipe" wave.svg &&
+        recipe="sox -D wave.wav -b 16 -c 1 -e signed-integer wave-cycle.wav trim "
+        grep -qE "<g id=\"cycles\" data-cycles=\"$cycles\" data-period=\"$period\" data-start=\"[0-9]+\" data-recipe=\"$recipe" wave.svg &&
             grep -qF "This file holds about $cycles cycles, not one" wave.svg &&
             grep -qF "One cycle is about $period samples long; this cuts one out:" wave.svg &&
             grep -qE ">$recipe[0-9]+s ${period}s</text>" wave.svg ||
@@ -138,17 +138,45 @@ points="$(sed -n 's/^<polyline .* points="\([^"]*\)".*/\1/p' long.svg | wc -w)"
 ((points == 1200)) || fail "the long wave's line has $points points, not 1200"
 grep -qF 'the 100000 input samples' long.svg || fail "the long wave's legend is wrong"
 
-# The recipe that the chart shows cuts one cycle: of that, the chart says
-# nothing of cycles, and its samples are those of one cycle.
+# The recipe that the chart shows cuts one cycle, from the file's own name
+# into a new file beside it, NAME-cycle.wav, and leaves the file as it was: of
+# the cut, the chart says nothing of cycles, and its samples are those of one
+# cycle. Names as they stand, in double quotes (a space, a single quote), in
+# single quotes (a double quote, a $), and one that starts with -.
+# NAME|THE RECIPE'S INPUT WORD|OUTPUT WORD
+recipe_names=(
+    "tone.wav|tone.wav|tone-cycle.wav"
+    "my 'lead' & bass.wav|\"my 'lead' & bass.wav\"|\"my 'lead' & bass-cycle.wav\""
+    "say \"hi\" \$HOME's.wav|'say \"hi\" \$HOME'\\''s.wav'|'say \"hi\" \$HOME'\\''s-cycle.wav'"
+    "-x.wav|./-x.wav|./-x-cycle.wav"
+)
 if command -v sox >/dev/null; then
-    "$wavgen" --cycles 440 sine 44100 tone.wav
-    chart tone.wav >tone.svg 2>run-err.txt
-    recipe="$(sed -n 's/.* data-recipe="\([^"]*\)".*/\1/p' tone.svg | sed 's/tone.wav/"$0"/')"
-    bash -c "$recipe" tone.wav
-    chart cycle.wav >cycle.svg 2>run-err.txt
-    [[ "$(soxi -s cycle.wav)" == 100 ]] && ! grep -qi cycles cycle.svg ||
-        fail "the chart's recipe does not cut one cycle: $(soxi -s cycle.wav) samples, $(grep -ci cycles cycle.svg) words of cycles"
+    for entry in "${recipe_names[@]}"; do
+        IFS='|' read -r name input output <<<"$entry"
+        mkdir cut && cd cut
+        "$wavgen" --cycles 440 sine 44100 "./$name"
+        before="$(cksum <"./$name")"
+        chart "./$name" >tone.svg 2>run-err.txt
+        recipe="$(sed -n 's/.* data-recipe="\([^"]*\)".*/\1/p' tone.svg |
+            sed 's/&quot;/"/g; s/&lt;/</g; s/&gt;/>/g; s/&amp;/\&/g')"
+        [[ "$recipe" =~ ^sox\ -D\ (.*)\ -b\ 16\ -c\ 1\ -e\ signed-integer\ (.*)\ trim\ [0-9]+s\ 100s$ &&
+            "${BASH_REMATCH[1]}" == "$input" && "${BASH_REMATCH[2]}" == "$output" ]] ||
+            fail "$name: the recipe is not from $input to $output: $recipe"
+        sh -c "$recipe" 2>run-err.txt || fail "$name: the recipe failed: $recipe: $(cat run-err.txt)"
+        [[ "$(cksum <"./$name")" == "$before" ]] || fail "$name: the recipe changed the file it reads"
+        cycle="${name%.wav}-cycle.wav"
+        chart "./$cycle" >cycle.svg 2>run-err.txt || fail "$name: $cycle does not convert: $(cat run-err.txt)"
+        [[ "$(soxi -s "./$cycle" 2>/dev/null)" == 100 ]] && ! grep -qi cycles cycle.svg ||
+            fail "$name: the chart's recipe does not cut one cycle: $(soxi -s "./$cycle") samples, $(grep -ci cycles cycle.svg) words of cycles"
+        cd .. && rm -rf cut
+    done
 fi
+# A name that is not UTF-8 cannot be shown: the line stands in input.wav for
+# it and writes input-cycle.wav.
+"$wavgen" --cycles 440 sine 44100 $'tone\xff.wav'
+chart $'tone\xff.wav' >odd-tone.svg 2>run-err.txt
+grep -qE 'data-recipe="sox -D input.wav -b 16 -c 1 -e signed-integer input-cycle.wav trim [0-9]+s 100s"' odd-tone.svg ||
+    fail "a name that is not UTF-8: $(grep -o 'data-recipe="[^"]*"' odd-tone.svg)"
 
 # Standard output that takes nothing: status 1 and a reason on standard error.
 if [[ -w /dev/full ]]; then

@@ -2,7 +2,8 @@
 # The zip's README.txt and CHANGELOG.txt, for Notepad: CR LF line ends; no
 # Markdown left outside the commands of the sources' code blocks and code
 # spans, which are the only lines that may pass 80 characters (a command
-# longer than a line stands whole on a line of its own, to be copied). README.txt: every heading of
+# longer than a line stands whole on a line of its own, with at most the ";"
+# that ends a command of a fix, to be copied). README.txt: every heading of
 # the README's manual parts, the section "On Windows" first with the drop
 # program before the prompt; the zip named with its version; and no file named
 # that is not in the zip (a file of the source tree, a program or text of the
@@ -49,7 +50,9 @@ plain_text() {
     while IFS= read -r line; do
         number=$((number + 1))
         stripped="${line#"${line%%[! ]*}"}"
-        if [[ "$line" == "    "* ]] && grep -qxF -- "$stripped" code.txt; then
+        # A code span alone on its line, or followed by the ";" that ends a
+        # command of a fix, which the writer cannot break.
+        if [[ "$line" == "    "* ]] && grep -qxF -- "${stripped%;}" code.txt; then
             continue
         fi
         ((${#line} <= 80)) || fail "$name: line $number has ${#line} characters: $line"

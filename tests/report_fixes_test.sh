@@ -16,8 +16,17 @@
 # - 114 after a cut past the end of a recording: the fix's cut of
 #   recording.wav, at a start inside it;
 # - 121 of a file whose end is missing: every command gives another wave, so
-#   the fix must say that none mends it, and its soxi must tell that file from
-#   one whose length was never filled in.
+#   the fix must say that none mends it, and its sox --i must tell that file
+#   from one whose length was never filled in;
+# - 71 of a RIFF file that holds no sound (a WebP picture, RIFF MIDI): ffmpeg
+#   stops, and the fix must say that such a file has no sound to convert, in
+#   the words that ffmpeg shows.
+# Every command runs on a file of the name that it reads, and no command may
+# change that file (its bytes are compared), write to a name that a command of
+# the fix reads, or write to a name that the manual (README.md beside
+# man/) gives a file of the user's, such as lead.wav.
+# The information command is sox --i, as sox's Windows package has it (soxi
+# is not there).
 #   report_fixes_test.sh REPORTS_TSV FDSWAVE_DIR [--sanitized]
 # With --sanitized (a build under the address sanitizer, whose shadow memory
 # no memory limit leaves space for), the refusal at 114 is not shown; its fix is
@@ -26,9 +35,15 @@ set -euo pipefail
 table="$(realpath "$1")"
 fdswave="$(cd "$2" && pwd)/fdswave"
 sanitized="${3:-}"
+readme="$(dirname "$table")/../README.md"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
+# The names that the manual gives the user's own files: those it converts,
+# draws or reads sox's information of.
+own_names="$(grep -oE '(fdswave(-chart)?(\.exe)?|sox --i( -s)?|soxi( -s)?) [^ `<>|;]+\.(wav|flac)' "$readme" |
+    awk '{ print $NF }' | tr -d '"' | sort -u)"
+[[ "$own_names" == *lead.wav* ]] || { echo "no names of the user's files found in $readme"; exit 1; }
 
 # The sine, LENGTH long ("100s": one cycle; "2": seconds), in the form sox
 # gives by the extension and the options: sine FILE LENGTH [SOX_OPTIONS...]
@@ -113,6 +128,24 @@ files_of() {
     for w in "${words[@]:1}"; do [[ "$w" == *.wav && "$w" != "$INPUT" ]] && OUTPUT="$w"; done
     return 0
 }
+# True for a command that only shows a file's information.
+is_info() { [[ "$1" == "sox --i "* || "$1" == "soxi "* ]]; }
+# The .wav that a command writes: sox's .wav after its input, ffmpeg's last
+# word; empty for one that writes none. Sets WRITES.
+writes_of() {
+    local words w seen=0
+    eval "words=($1)"
+    WRITES=""
+    is_info "$1" && return 0
+    case "${words[0]}" in
+    sox) for w in "${words[@]:1}"; do
+        [[ "$w" == *.wav ]] || continue
+        ((seen++ == 0)) || WRITES="$w"
+    done ;;
+    ffmpeg) [[ "${words[-1]}" == *.wav ]] && WRITES="${words[-1]}" ;;
+    esac
+    return 0
+}
 
 # One try of a command: the refused file made from the sine LENGTH long, its
 # refusal shown, the command run. Returns 0 when the table is the cycle's;
@@ -137,7 +170,17 @@ try_command() { # CHECKPOINT MESSAGE COMMAND LENGTH LABEL
             { fail "$checkpoint ($label): the file made is not refused there: $refused"; return 2; }
     fi
     [[ "$checkpoint" == 94 ]] && slack=1
-    table_of "$work" "$command" "$OUTPUT" && same_wave "$slack"
+    local before same=0
+    before="$(cksum <"$work/$INPUT")"
+    table_of "$work" "$command" "$OUTPUT" && same_wave "$slack" || same=1
+    unchanged "$work/$INPUT" "$before" "$checkpoint: $command" || return 2
+    return "$same"
+}
+# FILE still has the bytes whose cksum is BEFORE; else a failure.
+unchanged() { # FILE BEFORE WHAT
+    [[ -f "$1" && "$(cksum <"$1")" == "$2" ]] && return 0
+    fail "$3 changed the file it reads, $(basename "$1")"
+    return 1
 }
 
 # The cases that each fix must serve: a file of one cycle ("one"), a
@@ -147,14 +190,24 @@ try_command() { # CHECKPOINT MESSAGE COMMAND LENGTH LABEL
 cases_of() {
     case "$1" in
     48 | 54) echo one ;;
-    71) echo long ;;
+    71) echo long no-sound ;;
     63 | 80 | 86 | 94) echo one long ;;
     114) echo one long cut-past-end ;;
     121) echo one long end-missing ;;
     esac
 }
 
-tries=0
+# A RIFF file that holds no sound, as FILE: webp, a picture; midi, RIFF MIDI.
+no_sound() { # KIND FILE
+    if [[ "$1" == webp ]]; then
+        ffmpeg -v error -f lavfi -i color=red:s=16x16:d=0.04 -frames:v 1 -c:v libwebp -f webp "$2"
+    else
+        # RMID: a RIFF form whose data chunk is a Standard MIDI File of one note.
+        printf 'RIFF\x2e\0\0\0RMIDdata\x22\0\0\0MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x0c\0\x90\x3c\x40\x60\x80\x3c\0\0\xff\x2f\0' >"$2"
+    fi
+}
+
+tries=0 writes_checked=0
 while IFS=$'\t' read -r checkpoint message _ fix; do
     [[ "$checkpoint" =~ ^[0-9]+$ ]] || continue
     # The commands of the fix, as the table gives them; and the same without
@@ -166,6 +219,19 @@ while IFS=$'\t' read -r checkpoint message _ fix; do
         rest="${BASH_REMATCH[4]}"
     done
     [[ "$fix" =~ leave\ out\ ([^\(\)]*)\ for\ a\ file\ of\ one\ cycle ]] && left_out="${BASH_REMATCH[1]}"
+    # No command writes to a name that a command of the fix reads, or to a
+    # name of the user's own files.
+    reads=()
+    for command in "${commands[@]}"; do files_of "$command" && reads+=("$INPUT"); done
+    for command in "${commands[@]}"; do
+        writes_of "$command"
+        [[ -n "$WRITES" ]] || continue
+        writes_checked=$((writes_checked + 1))
+        for name in "${reads[@]}" $own_names; do
+            [[ "$WRITES" != "$name" ]] ||
+                fail "$checkpoint: $command writes $WRITES, a name that a fix reads or the manual gives the user's own file"
+        done
+    done
     cases="$(cases_of "$checkpoint")"
     if [[ -z "$cases" ]]; then
         ((${#commands[@]} == 0)) || fail "$checkpoint: no file is made here for the fix: ${commands[*]}"
@@ -176,7 +242,7 @@ while IFS=$'\t' read -r checkpoint message _ fix; do
         candidates=()
         for command in "${commands[@]}"; do
             files_of "$command"
-            [[ "$command" == soxi\ * ]] && continue
+            is_info "$command" && continue
             cuts=0
             [[ "$command" == *trim* ]] && cuts=1
             case "$case" in
@@ -197,7 +263,7 @@ while IFS=$'\t' read -r checkpoint message _ fix; do
         if [[ "$case" == long && ${#candidates[@]} == 0 ]]; then
             for command in "${commands[@]}"; do
                 files_of "$command"
-                [[ "$command" == soxi\ * || "$INPUT" == recording.wav ]] || candidates+=("$command")
+                is_info "$command" || [[ "$INPUT" == recording.wav ]] || candidates+=("$command")
             done
             echo "   $checkpoint: the fix has no command that cuts one cycle; trying the others on 2 seconds"
         fi
@@ -236,7 +302,7 @@ while IFS=$'\t' read -r checkpoint message _ fix; do
             ;;
         cut-past-end)
             # A cut past the end of a recording of 1.5 seconds (66150
-            # samples), by the README's line at 2 seconds, is refused; soxi -s
+            # samples), by the README's line at 2 seconds, is refused; sox --i -s
             # gives the length that the fix's start lies inside; the fix's cut
             # gives the cycle.
             ((${#candidates[@]} > 0)) || { fail "$checkpoint: the fix offers no command after a cut past the end"; continue; }
@@ -249,12 +315,14 @@ while IFS=$'\t' read -r checkpoint message _ fix; do
             refused="$("$fdswave" "$work/cut.wav" || true)"
             [[ "$refused" == "LINE_NO: $checkpoint"$'\n'"$message"* ]] ||
                 fail "$checkpoint: a cut past the end is not refused there: $refused"
-            [[ "$fix" == *"soxi -s recording.wav"* ]] || fail "$checkpoint: the fix does not say how long the recording is"
-            length="$(soxi -s "$work/recording.wav")"
+            [[ "$fix" == *"sox --i -s recording.wav"* ]] || fail "$checkpoint: the fix does not say how long the recording is"
+            length="$(cd "$work" && sox --i -s recording.wav)"
             start="$(sed -nE 's/.* trim ([0-9.]+) .*/\1/p' <<<"$command")"
             awk -v s="$start" -v n="$length" 'BEGIN { exit !(s * 44100 < n && 2.0 * 44100 >= n) }' ||
                 fail "$checkpoint: the start $start is not inside the recording of $length samples"
-            if table_of "$work" "$command" "$OUTPUT" && same_wave 0; then
+            before="$(cksum <"$work/recording.wav")"
+            if table_of "$work" "$command" "$OUTPUT" && same_wave 0 &&
+                unchanged "$work/recording.wav" "$before" "$checkpoint: $command"; then
                 tested=$((tested + 1))
                 echo "ok: $checkpoint, a cut past the end: $command gives the cycle's table"
             else
@@ -273,15 +341,17 @@ while IFS=$'\t' read -r checkpoint message _ fix; do
                 mkdir "$work"
                 sine "$work/whole.wav" 100s -b 16 -c 1
                 head -c -50 "$work/whole.wav" >"$work/$INPUT"
+                before="$(cksum <"$work/$INPUT")"
                 if table_of "$work" "${command/" $left_out"/}" "$OUTPUT" 2>/dev/null && same_wave 0; then
                     fail "$checkpoint: a file whose end is missing gives the cycle's table after: $command"
                 else
                     caught=$((caught + 1))
                     echo "ok: $checkpoint, end missing: ${command/" $left_out"/} gives another wave: $GOT"
                 fi
+                unchanged "$work/$INPUT" "$before" "$checkpoint: $command" || true
             done
             tell=""
-            for command in "${commands[@]}"; do [[ "$command" == soxi\ * ]] && tell="$command"; done
+            for command in "${commands[@]}"; do is_info "$command" && tell="$command"; done
             [[ -n "$tell" ]] || { fail "$checkpoint: the fix gives no command that tells the causes apart"; continue; }
             files_of "$tell"
             # No Duration, or hours of it, where the writer wrote to a pipe;
@@ -305,10 +375,47 @@ while IFS=$'\t' read -r checkpoint message _ fix; do
             tested=$((tested + 1))
             echo "ok: $checkpoint: $tell tells a length never filled in from a missing end"
             ;;
+        no-sound)
+            # ffmpeg finds no audio stream and stops: the fix must say that
+            # such a file has no sound to convert, quoting what ffmpeg says.
+            [[ "$fix" == *"no sound to convert"* ]] ||
+                fail "$checkpoint: the fix does not say that a file without sound has none to convert"
+            for kind in webp midi; do
+                for command in "${commands[@]}"; do
+                    files_of "$command"
+                    writes_of "$command"
+                    work="$dir/$checkpoint-$((++tries))"
+                    mkdir "$work"
+                    no_sound "$kind" "$work/$INPUT"
+                    refused="$("$fdswave" "$work/$INPUT" || true)"
+                    [[ "$refused" == "LINE_NO: $checkpoint"$'\n'* ]] ||
+                        fail "$checkpoint: the $kind file is not refused there: $refused"
+                    before="$(cksum <"$work/$INPUT")"
+                    if (cd "$work" && bash -c "$command") </dev/null >/dev/null 2>"$work/said"; then
+                        fail "$checkpoint: $command ends with status 0 on a $kind file"
+                    fi
+                    unchanged "$work/$INPUT" "$before" "$checkpoint: $command" || true
+                    [[ ! -s "$work/$WRITES" ]] || fail "$checkpoint: $command wrote $WRITES from a $kind file"
+                    # One of the fix's quoted phrases is what ffmpeg said.
+                    quoted_said=0
+                    while read -r phrase; do
+                        [[ -n "$phrase" ]] && grep -qF "$phrase" "$work/said" && quoted_said=1
+                    done < <(grep -oE '"[^"]+"' <<<"$fix" | tr -d '"')
+                    if ((quoted_said)); then
+                        caught=$((caught + 1))
+                        echo "ok: $checkpoint, a $kind file: ffmpeg stops with words that the fix quotes: $(tail -n 1 "$work/said")"
+                    else
+                        fail "$checkpoint: none of the fix's quoted words is what ffmpeg says of a $kind file: $(tail -n 3 "$work/said")"
+                    fi
+                done
+            done
+            tested=$((tested + 1))
+            ;;
         esac
     done
 done <"$table"
 ((failures == 0)) || exit 1
 ((tested > 0)) || { echo "no fix with a command in $table"; exit 1; }
+((writes_checked > 0)) || { echo "no command that writes a file was found in $table"; exit 1; }
 ((caught > 0)) || { echo "no command that gives another wave was tried"; exit 1; }
 echo "$tested cases of the table of reports' fixes give the wave meant; $caught commands that give another wave are told apart"

@@ -12,7 +12,8 @@
 # exactly 100 samples that converts to that example's table. Then the saws of
 # 128 and 100 samples (marked "even-picks"), whose tables must be as the
 # README says, and the lines that show and remove a DC offset (marked
-# "dc-offset").
+# "dc-offset"). No line may write over the file it reads or to a name that
+# the manual gives a file of the user's (lead.wav, input.wav, ...).
 #   sound_recipes_test.sh README EXAMPLES_DIR FDSWAVE_DIR
 set -euo pipefail
 readme="$1"
@@ -36,6 +37,24 @@ if ! cmp -s "$dir/marked" "$dir/all"; then
     grep -vxF -f "$dir/marked" "$dir/all"
     exit 1
 fi
+
+# No line writes over the file it reads, nor to a name that the manual gives
+# the user's own file. sox's files are its first two words that name a sound
+# file or none (-n), in and out; ffmpeg's the word after -i and its last.
+while IFS= read -r line; do
+    read -ra words <<<"$line"
+    files=()
+    if [[ "${words[0]}" == sox ]]; then
+        for w in "${words[@]:1}"; do [[ "$w" == *.wav || "$w" == *.flac || "$w" == -n ]] && files+=("$w"); done
+    else
+        for ((i = 1; i + 1 < ${#words[@]}; i++)); do [[ "${words[i]}" == -i ]] && files=("${words[i + 1]}"); done
+        files+=("${words[-1]}")
+    fi
+    case "${files[1]:-}" in
+    "${files[0]}" | lead.wav | input.wav | st.wav | recording.wav)
+        echo "this line writes over a file of the user's (${files[1]}): $line"; exit 1 ;;
+    esac
+done <"$dir/marked"
 
 # Sources: NAME RATE, then how to make it with its cycle of 100 samples
 # (frequency RATE/100), LENGTH long ("100s": one cycle; "6": seconds).
@@ -187,7 +206,8 @@ offset="$(blocks dc-offset)"
 rm -rf "$dir/offset" && mkdir "$dir/offset"
 sox -D -r 44100 -n -b 16 -c 1 "$dir/offset/lead.wav" synth 100s sine 441 vol 0.5 dcshift 0.25
 sox -D -r 44100 -n -b 16 -c 1 "$dir/offset/plain.wav" synth 100s sine 441 vol 0.5
-shown="$(cd "$dir/offset" && bash -c "$(sed -n 1p <<<"$offset")" </dev/null)"
+# stats writes its table on standard error; its line DC offset is read.
+shown="$(cd "$dir/offset" && bash -c "$(sed -n 1p <<<"$offset")" </dev/null 2>&1 | grep '^DC offset')"
 [[ "$shown" =~ ^DC\ offset\ +0\.25 ]] || { echo "stats does not show the offset of 0.25: $shown"; exit 1; }
 (cd "$dir/offset" && bash -c "$(sed -n 2p <<<"$offset")") </dev/null
 "$fdswave" "$dir/offset/plain.wav" | entries >"$dir/plain"

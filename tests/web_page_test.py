@@ -31,6 +31,7 @@ import base64
 import functools
 import http.server
 import json
+import re
 import os
 import resource
 import struct
@@ -251,6 +252,24 @@ def check_cycles(driver, page_url, args, path):
           repr(shown))
 
 
+def shell_word(name):
+    """A name as one shell word, as the chart command writes it."""
+    word = "./" + name if name.startswith("-") else name
+    if re.fullmatch(r"[A-Za-z0-9._/-]+", word):
+        return word
+    if not re.search(r'[$`\\!%"\x00-\x1f\x7f]', word):
+        return '"' + word + '"'
+    return "'" + word.replace("'", "'\\''") + "'"
+
+
+def fix_for(fix, name):
+    """A fix of the table as the page shows it for the file NAME: its stand-ins
+    input.wav and input-cycle.wav as NAME and NAME-cycle.wav beside it."""
+    stem = name[:name.rindex(".")] if name.rfind(".") > 0 else name
+    return re.sub(r"input(-cycle)?\.wav",
+                  lambda m: shell_word(stem + "-cycle.wav" if m.group(1) else name), fix)
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("page", "fdswave", "chart", "wavgen", "reports", "screenshot", "axe-dir"):
@@ -368,6 +387,7 @@ def main():
                       name + ": refused, with no number")
                 checkpoint = want.split("\n")[0].split(" ")[1]
                 meaning, fix = reports[checkpoint]
+                fix = fix_for(fix, name)
                 check(item["meaning"] == meaning and item["fix"] == fix,
                       name + ": shows the meaning and the fix of " + checkpoint,
                       repr((item["meaning"], item["fix"])))

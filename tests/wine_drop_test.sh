@@ -22,7 +22,18 @@
 #   - a converter killed by the system (a file-size limit) and a drop stopped
 #     midway: the older .mml stays, no temporary file is left;
 #   - a refused file among good ones: its report, meaning and fix, its older
-#     .mml kept;
+#     .mml kept; the fix with the file's own name and the new file's beside
+#     it, in cmd's double quotes;
+#   - a file of many cycles beside one of one cycle: the first gets the
+#     reading, the cut that makes one cycle of it and the word that its table
+#     was written all the same; the second no such lines. The cut line, and
+#     the commands of two refused files' fixes (a stereo file and a FLAC file
+#     so named), names with a space and a quote, are typed at Wine's cmd, where
+#     the probe, as sox.exe or ffmpeg.exe, prints the words that cmd gives it;
+#     this system's sox or ffmpeg then runs with those words (sox and ffmpeg
+#     for Windows are not here): the file read stays as it was, and what the
+#     command writes converts; a refused name with a % gets a note that cmd
+#     may read it as part of a variable;
 #   - no fdswave.exe beside the program: said once, nothing written;
 #   - targets that cannot be written: a folder in the .mml's place, a .mml
 #     that another program holds open (twice, for two files of one target),
@@ -406,12 +417,128 @@ is_older mixed/bad.mml || fail "the refused file's older .mml was changed"
 meaning="$(awk -F'\t' '$1 == 63 { print $3 }' "$reports")"
 fix="$(awk -F'\t' '$1 == 63 { print $4 }' "$reports")"
 [[ -n "$meaning" && -n "$fix" ]] || fail "no row 63 in $reports"
+fix="${fix//input-cycle.wav/\"bad-cycle.wav\"}"
+fix="${fix//input.wav/\"bad.wav\"}"
 for line in "\"bad.wav\" $(in_folder mixed) refused; \"bad.mml\" stays as it was:" 'LINE_NO: 63' \
     '*** Invalid file: bad.wav' "What it means: $meaning" "How to fix it: $fix" \
     '2 of 3 files converted.'; do
     shows "$line"
 done
 no_scratch mixed
+
+# --- a file of many cycles, one of one cycle, and the shown lines at cmd
+# typed LINE FOLDER: LINE typed at Wine's cmd prompt in FOLDER, with the probe
+# as sox.exe and ffmpeg.exe there; sets WORDS to the words the program got.
+typed() {
+    local line="$1" folder="$2"
+    cp "$probe" "$folder/sox.exe"
+    cp "$probe" "$folder/ffmpeg.exe"
+    # The words, each after "word: " (the first one after the prompt too). A
+    # run that gave none, as Wine now and then fails one on its own, is made
+    # once more, with a note.
+    for try in 1 2; do
+        (cd "$folder" && printf '%s\r\n' "$line" | timeout 120 "$wine" cmd) >typed.txt 2>&1 || true
+        mapfile -t WORDS < <(tr -d '\r' <typed.txt | sed -n 's/^\(Z:.*>\)\{0,1\}word: //p')
+        ((${#WORDS[@]} == 0 && try == 1)) || break
+        echo "note: no word came back from: $line; typing it once more"
+    done
+    rm "$folder/sox.exe" "$folder/ffmpeg.exe"
+}
+# run_native LINE FOLDER: LINE's program here, with the words cmd gave it, in
+# FOLDER; fails when it changes the file it reads or writes nothing that
+# converts. The file read is the word after -D or -i; the file written the
+# .wav word after it.
+run_native() {
+    local line="$1" folder="$2" program="${1%% *}" input="" output="" i before
+    typed "$line" "$folder"
+    for ((i = 0; i + 1 < ${#WORDS[@]}; i++)); do
+        [[ "${WORDS[i]}" == -D || "${WORDS[i]}" == -i ]] && input="${WORDS[i + 1]}"
+    done
+    for ((i = ${#WORDS[@]} - 1; i >= 0; i--)); do
+        [[ "${WORDS[i]}" == *.wav && "${WORDS[i]}" != "$input" ]] && { output="${WORDS[i]}"; break; }
+    done
+    [[ -n "$input" && -f "$folder/$input" && -n "$output" ]] ||
+        { fail "cmd gave $program the words: ${WORDS[*]} (of $line)"; return; }
+    before="$(cksum <"$folder/$input")"
+    rm -f "$folder/$output"
+    (cd "$folder" && "$program" "${WORDS[@]}") </dev/null >/dev/null 2>native.txt ||
+        fail "$program ${WORDS[*]} failed: $(tail -n 3 native.txt)"
+    [[ "$(cksum <"$folder/$input")" == "$before" ]] || fail "$line changed $input"
+    # Kept under a name of its own, since two commands may write one name.
+    cp "$folder/$output" "$folder/made ${#outputs[@]}.wav" ||
+        fail "$program ${WORDS[*]} wrote no $output"
+    outputs+=("$folder/made ${#outputs[@]}.wav")
+    echo "ran at cmd, then here: $program ${WORDS[*]}"
+}
+# The example sine's cycle (441 Hz at 44100 Hz) 441 times: one second of a tone.
+le32() { local n="$1"; printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((n & 255)) $((n >> 8 & 255)) \
+    $((n >> 16 & 255)) $((n >> 24 & 255)))"; }
+many="many cycles"
+tone="it's a tone.wav"
+mkdir "$many"
+{
+    printf RIFF && le32 $((36 + 441 * 200)) && tail -c +9 "$examples/sine100.wav" | head -c 32 &&
+        le32 $((441 * 200)) && for _ in $(seq 441); do tail -c 200 "$examples/sine100.wav"; done
+} >"$many/$tone"
+put "$many/one.wav" 0
+before="$(cksum <"$many/$tone")"
+drop "$many/$tone" "$many/one.wav"
+expect_status 0 "a file of many cycles and one of one"
+# The reading is the chart command's: 441 cycles of 100 samples, and a start.
+start="$(cd "$many" && WINEDEBUG=-all "$wine" "$top/fdswave-chart.exe" "$tone" 2>/dev/null |
+    sed -n 's/.*<g id="cycles" data-cycles="441" data-period="100" data-start="\([0-9]*\)".*/\1/p')"
+[[ -n "$start" ]] || fail "the chart command does not read 441 cycles of 100 samples in $tone"
+cut="sox -D \"$tone\" -b 16 -c 1 -e signed-integer \"it's a tone-cycle.wav\" trim ${start}s 100s"
+expected="\"$tone\" converted to \"it's a tone.mml\" $(in_folder "$many").
+\"$tone\" holds about 441 cycles of about 100 samples each, not one: its table squeezes all of them into its 64 entries. \"it's a tone.mml\" was written all the same, as asked.
+To make a file of one cycle beside it, type this at a cmd prompt in its folder (with sox for Windows), then drop \"it's a tone-cycle.wav\" here:
+$cut
+\"one.wav\" converted to \"one.mml\" $(in_folder "$many").
+2 of 2 files converted."
+cmp -s out.txt <(sed 's/$/\r/' <<<"$expected") ||
+    fail "the window of a file of many cycles and one of one cycle: $(diff <(tr -d '\r' <out.txt) <(cat <<<"$expected"))"
+[[ "$(cksum <"$many/$tone")" == "$before" ]] || fail "$tone was changed"
+has_table "$many/one.mml" 0 || fail "one.mml is not its table"
+# Two refused files; the commands of their fixes as the window shows them.
+stereo="it's stereo.wav"
+flac="a 'flac' file.wav"
+outputs=()
+if command -v sox >/dev/null && command -v ffmpeg >/dev/null; then
+    sox -D -r 44100 -n -b 16 -c 2 "$many/$stereo" synth 2 sine 441
+    sox -D -r 44100 -n -b 16 -c 1 "$many/flac.flac" synth 2 sine 441 && mv "$many/flac.flac" "$many/$flac"
+    drop "$many/$stereo" "$many/$flac"
+    expect_status 1 "two refused files"
+    run_native "$cut" "$many"
+    fixes=0
+    while IFS= read -r shown; do
+        rest="${shown#How to fix it: }"
+        while [[ "$rest" =~ :\ ((sox|ffmpeg)\ [^\;]*)(.*)$ ]]; do
+            rest="${BASH_REMATCH[3]}"
+            [[ "${BASH_REMATCH[1]}" == "sox --i "* ]] && continue
+            run_native "${BASH_REMATCH[1]}" "$many"
+            fixes=$((fixes + 1))
+        done
+    done < <(tr -d '\r' <out.txt | grep '^How to fix it: ')
+    ((fixes == 3)) || fail "not three commands in the fixes shown: $(cat out.txt)"
+    # What they wrote converts; the cut is one cycle, of which the window
+    # says nothing more.
+    drop "$many/it's a tone-cycle.wav" "${outputs[@]}"
+    expect_status 0 "the cut of $tone and what the fixes made"
+    tr -d '\r' <out.txt | grep -A1 -F "\"it's a tone-cycle.wav\" converted to " | tail -n 1 |
+        grep -qF '"made 0.wav" converted to ' || fail "the cut's window: $(cat out.txt)"
+    has_table "$many/it's a tone-cycle.mml" 0 || fail "the cut is not the example's cycle"
+    shows "$((${#outputs[@]} + 1)) of $((${#outputs[@]} + 1)) files converted."
+else
+    echo "sox or ffmpeg is missing here: the lines shown are not run"
+fi
+# A % in a name, which cmd may read as part of a variable: a note says so.
+printf 'RIFX' >"$many/100%.wav"
+drop "$many/100%.wav"
+expect_status 1 "a refused file whose name holds a %"
+shows "How to fix it: $(awk -F'\t' '$1 == 63 { print $4 }' "$reports" |
+    sed 's/input-cycle\.wav/"100%-cycle.wav"/g; s/input\.wav/"100%.wav"/g')"
+shows "The name holds a %, which the cmd prompt may read as part of a variable's name: rename the file without it before you type a line that names it."
+no_scratch "$many"
 
 # --- a folder in the .mml's place
 mkdir -p taken/good.mml

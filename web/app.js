@@ -248,7 +248,7 @@
       wave.item.classList.add("converted");
     } else {
       wave.item.querySelector(".verdict").textContent = "refused";
-      node.append(element("pre", "report", text), explanation(text));
+      node.append(element("pre", "report", text), explanation(text, wave.file.name));
       wave.item.classList.add("refused");
     }
     wave.item.classList.remove("pending");
@@ -355,14 +355,33 @@
   }
 
   // What a report means and how to fix it, from the table of reports.
-  function explanation(report) {
+  function explanation(report, name) {
     const row = reportRow(report);
     const list = element("dl", "explanation");
     if (row) {
       list.append(element("dt", "", "What it means"), element("dd", "meaning", row.meaning));
-      list.append(element("dt", "", "How to fix it"), element("dd", "fix", row.fix));
+      list.append(element("dt", "", "How to fix it"), element("dd", "fix", fixFor(row.fix, name)));
     }
     return list;
+  }
+
+  // A fix for the file `name`: the table's stand-ins input.wav and
+  // input-cycle.wav as the file's own name and the new file's beside it, so
+  // that no fix writes over the file it reads.
+  function fixFor(fix, name) {
+    const dot = name.lastIndexOf(".");
+    const cycle = (dot > 0 ? name.slice(0, dot) : name) + "-cycle.wav";
+    return fix.replace(/input(-cycle)?\.wav/g, (_, isCycle) => shellWord(isCycle ? cycle : name));
+  }
+
+  // A name as one shell word, as the chart command writes it: as it stands,
+  // in double quotes where both a POSIX shell and cmd read it alike there, or
+  // in POSIX single quotes; ./ before a name that starts with -.
+  function shellWord(name) {
+    const word = name.startsWith("-") ? "./" + name : name;
+    if (/^[A-Za-z0-9._/-]+$/.test(word)) return word;
+    if (!/[$`\\!%"\u0000-\u001f\u007f]/.test(word)) return '"' + word + '"';
+    return "'" + word.split("'").join("'\\''") + "'";
   }
 
   function reportRow(report) {

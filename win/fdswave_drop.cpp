@@ -10,6 +10,11 @@
 // only when it holds one table itself, no dropped file is ever written, and the
 // temporary file that the converter fills is deleted by the system whenever
 // this program ends before it takes the .mml's name.
+//
+// A converted file that fdswave-chart.exe, beside this program, reads as many
+// cycles gets a word of it: the table squeezes them all, and a sox line cuts
+// one of them into a new file beside it. Fixes and that line name the file by
+// its own name, quoted for the cmd prompt, and never write over it.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -21,6 +26,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +40,8 @@ namespace {
 
 // The converter's output is a few hundred bytes; more is not read back.
 constexpr DWORD MOST_OUTPUT_SHOWN = 1 << 16;
+// The chart of a long wave is a few tens of kilobytes.
+constexpr DWORD MOST_CHART_READ = 1 << 20;
 // The longest name of one file or folder, in UTF-16 units (NTFS, FAT, exFAT).
 constexpr std::size_t LONGEST_NAME = 255;
 // A folder longer than this is shown shortened in the middle.
@@ -115,11 +123,77 @@ std::wstring shown_folder(const std::wstring& folder) {
     return tail <= root ? plain : plain.substr(0, root) + L"...\\" + plain.substr(tail);
 }
 
-// NAME.mml for NAME.EXT; a name without an extension (or one that starts with
-// its only dot) keeps all of it.
-std::wstring table_name(const std::wstring& name) {
+// NAME without its extension; a name without one (or one that starts with its
+// only dot) keeps all of it.
+std::wstring stem_of(const std::wstring& name) {
     const std::size_t dot = name.find_last_of(L'.');
-    return (dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot)) + L".mml";
+    return dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// NAME.mml for NAME.EXT.
+std::wstring table_name(const std::wstring& name) {
+    return stem_of(name) + L".mml";
+}
+
+// The file that a fix or a cut writes beside NAME.EXT: NAME-cycle.wav, never
+// the name of the file it reads.
+std::wstring cycle_name(const std::wstring& name) {
+    return stem_of(name) + L"-cycle.wav";
+}
+
+// A fix of the table of reports for the file `name`: its stand-ins input.wav
+// and input-cycle.wav as the file's own name and the new file's beside it, in
+// the double quotes that the cmd prompt needs (a Windows name holds no "). In
+// one pass, so that a name that holds "input.wav" stays as it is.
+std::string fix_for(std::string_view fix, const std::wstring& name) {
+    constexpr std::string_view INPUT = "input.wav";
+    constexpr std::string_view CYCLE = "input-cycle.wav";
+    std::string out;
+    for (std::size_t at = 0; at < fix.size();) {
+        if (fix.substr(at, CYCLE.size()) == CYCLE) {
+            out += quoted(cycle_name(name));
+            at += CYCLE.size();
+        } else if (fix.substr(at, INPUT.size()) == INPUT) {
+            out += quoted(name);
+            at += INPUT.size();
+        } else {
+            out += fix[at++];
+        }
+    }
+    return out;
+}
+
+// The note that a name with % needs before it is typed at the cmd prompt.
+std::string percent_note(const std::wstring& name) {
+    return name.find(L'%') == std::wstring::npos
+               ? ""
+               : "The name holds a %, which the cmd prompt may read as part of a variable's "
+                 "name: rename the file without it before you type a line that names it.\n";
+}
+
+// The number N of the attribute `name`="N" of the chart's cycle reading (its
+// element <g id="cycles">); false when the chart has no such number.
+bool reading_number(std::string_view svg, std::string_view name, std::uint32_t& number) {
+    const std::size_t group = svg.find("<g id=\"cycles\"");
+    if (group == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view element = svg.substr(group, svg.find('>', group) - group);
+    const std::string key = " " + std::string(name) + "=\"";
+    const std::size_t at = element.find(key);
+    if (at == std::string_view::npos) {
+        return false;
+    }
+    std::uint64_t value = 0;
+    std::size_t i = at + key.size();
+    for (; i < element.size() && element[i] >= '0' && element[i] <= '9'; ++i) {
+        value = value * 10 + static_cast<std::uint64_t>(element[i] - '0');
+        if (value > 0xFFFFFFFFu) {
+            return false;
+        }
+    }
+    number = static_cast<std::uint32_t>(value);
+    return i > at + key.size() && i < element.size() && element[i] == '"';
 }
 
 // Names compared as Windows compares them: ordinal, without regard to case.
@@ -334,8 +408,8 @@ struct Claim {
 
 class Dropper {
 public:
-    Dropper(std::wstring converter, std::vector<FileIdentity> inputs)
-        : converter_(std::move(converter)), inputs_(std::move(inputs)) {}
+    Dropper(std::wstring converter, std::wstring chart, std::vector<FileIdentity> inputs)
+        : converter_(std::move(converter)), chart_(std::move(chart)), inputs_(std::move(inputs)) {}
 
     Outcome convert(const std::wstring& word) {
         if (word.empty()) {
@@ -417,7 +491,7 @@ public:
             return Outcome::refused;
         }
         DWORD status = 0;
-        if (!run(input, scratch.handle.get(), status, error)) {
+        if (!run(converter_, input, scratch.handle.get(), true, status, error)) {
             say("fdswave.exe could not be started from " +
                 quoted(shown_folder(folder_of(converter_))) + ": " + reason(error) + ".\n");
             return Outcome::not_started;
@@ -463,6 +537,7 @@ public:
             say(quoted(name) + " converted to " + shown_table + " in " +
                 quoted(shown_folder(folder)) + (table_exists ? ", replacing its older table" : "") +
                 ".\n");
+            say_cycles(input, folder, name, shown_table);
             return Outcome::converted;
         }
         const std::string lines = without_returns(output);
@@ -476,10 +551,11 @@ public:
             const std::size_t end = lines.find('\n');
             const std::string checkpoint =
                 lines.substr(9, end == std::string::npos ? end : end - 9);
-            const std::string help =
-                report_help(checkpoint, meaning, fix)
-                    ? "What it means: " + meaning + "\nHow to fix it: " + fix + "\n"
-                    : "";
+            const std::string help = report_help(checkpoint, meaning, fix)
+                                         ? "What it means: " + meaning +
+                                               "\nHow to fix it: " + fix_for(fix, name) + "\n" +
+                                               percent_note(name)
+                                         : "";
             say(shown + " refused" + kept + ":\n" + report + "\n" + help + "\n");
         } else if (status == 1) {
             // The converter said why on standard error, which is this console.
@@ -498,6 +574,43 @@ public:
     }
 
 private:
+    // After `name` (the path `input`) converted: when fdswave-chart.exe reads
+    // many cycles in it, says so, with the sox line that cuts one of them into
+    // a new file beside it, and that its table was written all the same. Says
+    // nothing when the chart command is missing or reads no such cycles.
+    void say_cycles(const std::wstring& input, const std::wstring& folder, const std::wstring& name,
+                    const std::string& shown_table) const {
+        Scratch scratch;
+        DWORD error = 0;
+        DWORD status = 0;
+        if (GetFileAttributesW(fdswave::platform::openable_path(chart_.c_str()).c_str()) ==
+                INVALID_FILE_ATTRIBUTES ||
+            !make_scratch(folder, scratch, error) ||
+            !run(chart_, input, scratch.handle.get(), false, status, error) || status != 0) {
+            return;
+        }
+        std::string svg;
+        (void)read_start(scratch.handle.get(), MOST_CHART_READ, svg);
+        std::uint32_t cycles = 0;
+        std::uint32_t period = 0;
+        std::uint32_t start = 0;
+        if (!reading_number(svg, "data-cycles", cycles) ||
+            !reading_number(svg, "data-period", period) ||
+            !reading_number(svg, "data-start", start) || cycles == 0 || period == 0) {
+            return;
+        }
+        const std::string cycle = quoted(cycle_name(name));
+        say(quoted(name) + " holds about " + std::to_string(cycles) + " cycles of about " +
+            std::to_string(period) +
+            " samples each, not one: its table squeezes all of them into its 64 entries. " +
+            shown_table + " was written all the same, as asked.\n" +
+            "To make a file of one cycle beside it, type this at a cmd prompt in its folder "
+            "(with sox for Windows), then drop " +
+            cycle + " here:\n" + "sox -D " + quoted(name) + " -b 16 -c 1 -e signed-integer " +
+            cycle + " trim " + std::to_string(start) + "s " + std::to_string(period) + "s\n" +
+            percent_note(name));
+    }
+
     // Whether the existing .mml `table` may be replaced: only when it holds one
     // table as fdswave writes it, so no song or other text is ever lost. Says
     // why not.
@@ -542,11 +655,13 @@ private:
         return true;
     }
 
-    // Runs the converter on `input` with its standard output to `output` and
-    // gives its exit status; false, with the system's error, when it could not
-    // be started.
-    bool run(const std::wstring& input, HANDLE output, DWORD& status, DWORD& error) const {
-        std::wstring command_line = fdswave::quote_argument<wchar_t>(converter_) + L" " +
+    // Runs `program` (the converter or the chart command) on `input` with its
+    // standard output to `output`, and its standard error to this program's
+    // when `errors_shown`, and gives its exit status; false, with the system's
+    // error, when it could not be started.
+    static bool run(const std::wstring& program, const std::wstring& input, HANDLE output,
+                    bool errors_shown, DWORD& status, DWORD& error) {
+        std::wstring command_line = fdswave::quote_argument<wchar_t>(program) + L" " +
                                     fdswave::quote_argument<wchar_t>(input);
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
@@ -556,7 +671,7 @@ private:
         // The converter's own error line (a table that could not be written)
         // goes where this program's errors go.
         Handle errors;
-        HANDLE own_errors = GetStdHandle(STD_ERROR_HANDLE);
+        HANDLE own_errors = errors_shown ? GetStdHandle(STD_ERROR_HANDLE) : nullptr;
         HANDLE copy = nullptr;
         if (own_errors != nullptr && own_errors != INVALID_HANDLE_VALUE &&
             DuplicateHandle(GetCurrentProcess(), own_errors, GetCurrentProcess(), &copy, 0, TRUE,
@@ -571,9 +686,9 @@ private:
         // its \\?\ form. A start that fails for another reason than a missing
         // file is tried twice more: it may have been short of a resource.
         bool started = false;
-        const std::wstring long_form = fdswave::platform::openable_path(converter_.c_str());
+        const std::wstring long_form = fdswave::platform::openable_path(program.c_str());
         for (int tries = 0; !started && tries < 3; ++tries) {
-            for (const std::wstring& application : {converter_, long_form}) {
+            for (const std::wstring& application : {program, long_form}) {
                 started = CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr,
                                          TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
                 error = started ? 0 : GetLastError();
@@ -598,6 +713,7 @@ private:
     }
 
     std::wstring converter_;
+    std::wstring chart_;
     std::vector<FileIdentity> inputs_; // every dropped file that exists
     std::vector<Claim> claimed_;
 };
@@ -657,7 +773,8 @@ int drop(int argc, wchar_t** argv) {
             inputs.push_back(identity);
         }
     }
-    Dropper dropper(folder_of(own) + L"fdswave.exe", std::move(inputs));
+    Dropper dropper(folder_of(own) + L"fdswave.exe", folder_of(own) + L"fdswave-chart.exe",
+                    std::move(inputs));
     const int files = argc - 1;
     int converted = 0;
     for (int i = 1; i < argc; ++i) {

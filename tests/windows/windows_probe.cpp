@@ -11,6 +11,9 @@
 //   windows_probe hold FILE     keeps FILE open, shared with no other opener,
 //                               as an editor may, until standard input ends;
 //                               says "held" once it is
+// Copied as sox.exe or ffmpeg.exe, it stands in for that program for Windows:
+// it prints the words it was given, one a line after "word: " in UTF-8, as
+// cmd passed them, for the test to run the real program with them.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -102,6 +105,21 @@ int run(const wchar_t* word0, const wchar_t* exe, int count, wchar_t** words) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    wchar_t own[MAX_PATH];
+    const DWORD own_length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+    const std::wstring own_name(own, own_length < MAX_PATH ? own_length : 0);
+    const auto named = [&own_name](const std::wstring& name) {
+        return own_name.size() >= name.size() &&
+               CompareStringOrdinal(own_name.c_str() + own_name.size() - name.size(),
+                                    static_cast<int>(name.size()), name.c_str(),
+                                    static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+    };
+    if (named(L"\\sox.exe") || named(L"\\ffmpeg.exe")) {
+        for (int i = 1; i < argc; ++i) {
+            (void)std::printf("word: %s\n", utf8(argv[i]).c_str());
+        }
+        return 0;
+    }
     const std::wstring what = argc > 1 ? argv[1] : L"";
     if (argc == 2 && what == L"code-page") {
         (void)std::printf("%u\n", GetACP());
