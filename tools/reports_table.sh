@@ -25,6 +25,40 @@ if ! awk -F '\t' 'NR > 1 && (NF != 4 || $1 !~ /^[0-9]+$/ || $2 == "" || $3 == ""
     exit 1
 fi
 
+# The grammar of a fix (man/reports.md): its commands, and what they may write.
+# Each broken rule is named in a plain message with the row's checkpoint.
+if ! awk -F '\t' '
+        function complain(text) { printf "man/reports.tsv, report %s: %s\n", $1, text; bad = 1 }
+        NR == 1 { next }
+        {
+            rest = $4
+            if (rest ~ /(^|[^-])soxi/) complain("soxi is not in sox'"'"'s Windows package: write sox --i")
+            if (rest ~ /(^|[ (])grep /) complain("grep is not a Windows command: say what to look for in the output instead")
+            while (match(rest, /: (sox|ffmpeg|fdswave(-chart)?) [^;]*/)) {
+                command = substr(rest, RSTART + 2, RLENGTH - 2)
+                rest = substr(rest, RSTART + RLENGTH)
+                if (command ~ /[|<>]/) complain("the command \"" command "\" pipes or redirects, which cmd and a POSIX shell read differently")
+                # What the command reads and writes: sox reads the first .wav
+                # named and writes the second; ffmpeg reads after -i and writes
+                # the last word; sox --i and fdswave only read.
+                n = split(command, word, " ")
+                reads = ""; writes = ""
+                if (word[1] == "sox" && word[2] != "--i") {
+                    for (i = 2; i <= n; i++) if (word[i] ~ /\.wav$/) { if (reads == "") reads = word[i]; else if (writes == "") writes = word[i] }
+                } else if (word[1] == "ffmpeg") {
+                    for (i = 2; i < n; i++) if (word[i] == "-i") reads = word[i + 1]
+                    writes = word[n]
+                }
+                if (writes == "") continue
+                if (writes == reads) complain("the command \"" command "\" writes over " reads ", the file it reads")
+                else if (writes !~ /-cycle\.wav$/) complain("the command \"" command "\" writes " writes "; a fix writes a new file beside the one it reads, named as it with -cycle.wav (input.wav: input-cycle.wav)")
+                else if (reads != "" && writes != substr(reads, 1, length(reads) - 4) "-cycle.wav") complain("the command \"" command "\" reads " reads " but writes " writes ", not " substr(reads, 1, length(reads) - 4) "-cycle.wav")
+            }
+        }
+        END { exit bad }' "$table" >&2; then
+    exit 1
+fi
+
 # The rows in the form of the README (Markdown) or of the manual page (man).
 # A command in a fix follows ": " and runs to the next "; " or the end of the
 # fix (": sox ...", ": soxi ...", ": ffmpeg ...", ": fdswave ..."); it is
