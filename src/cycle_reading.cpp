@@ -18,8 +18,8 @@ constexpr double LOUD_ENOUGH = 0.9;
 
 // The window compared with itself one lag later, the longest period looked
 // for, and the longest lag at which the period is refined.
-constexpr std::uint32_t WINDOW = 4096;
-constexpr std::uint32_t LONGEST_PERIOD = 4096;
+constexpr std::uint32_t WINDOW = 2048;
+constexpr std::uint32_t LONGEST_PERIOD = 2048;
 constexpr std::uint32_t LONGEST_LAG = 16384;
 
 // A lag is a period when its normalised difference falls below DIP (pitch
@@ -28,6 +28,13 @@ constexpr std::uint32_t LONGEST_LAG = 16384;
 // would give.
 constexpr double DIP = 0.15;
 constexpr double ALIKE = 0.3;
+
+// A long window is first read coarsely, in sums of COARSE samples, for lags
+// past FINE_LAGS; the dip found so is then looked for sample by sample. A
+// window of at most FINE_WORK lags times samples is read sample by sample.
+constexpr std::uint32_t COARSE = 4;
+constexpr std::uint32_t FINE_LAGS = 64;
+constexpr std::uint64_t FINE_WORK = 1u << 20;
 
 // Too few samples to tell a repetition from chance.
 constexpr std::uint32_t FEWEST_SAMPLES = 16;
@@ -69,6 +76,84 @@ double bottom_of(double a, double b, double c) {
     return std::clamp((a - c) / (2 * curve), -0.5, 0.5);
 }
 
+// The squared difference of the first `window` samples of `x` from those
+// `lag` samples later. Whole numbers, so the same on every machine.
+double difference(const std::vector<std::int32_t>& x, std::uint32_t window, std::uint32_t lag) {
+    std::int64_t sum = 0;
+    for (std::uint32_t j = 0; j < window; ++j) {
+        const std::int64_t d = x[j] - x[j + lag];
+        sum += d * d;
+    }
+    return static_cast<double>(sum);
+}
+
+// The first lag of `x`, from `shortest` to `longest`, whose difference over
+// the mean difference of the lags up to it dips under DIP, and then the
+// bottom of that dip (followed up to `last`); 0 when none dips.
+std::uint32_t first_dip(const std::vector<std::int32_t>& x, std::uint32_t window,
+                        std::uint32_t shortest, std::uint32_t longest, std::uint32_t last) {
+    double running = 0;
+    std::uint32_t lag = 0;
+    double lowest = DIP;
+    for (std::uint32_t tau = 1; tau <= last && (tau <= longest || lag != 0); ++tau) {
+        const double d = difference(x, window, tau);
+        running += d;
+        const double normalised = running > 0 ? d * tau / running : 1;
+        if (normalised < lowest && tau >= shortest) {
+            lag = tau;
+            lowest = normalised;
+        } else if (lag != 0) {
+            break;
+        }
+    }
+    return lag;
+}
+
+// The period of `x` to a whole sample, from 2 to `longest` (lags up to `last`
+// may be read): the first dip, read sample by sample for a short window or
+// short lags, else coarsely and then sample by sample around the coarse dip,
+// down to its bottom. 0: no dip.
+std::uint32_t whole_period(const std::vector<std::int32_t>& x, std::uint32_t window,
+                           std::uint32_t longest, std::uint32_t last) {
+    if (std::uint64_t{window} * longest <= FINE_WORK) {
+        return first_dip(x, window, 2, longest, last);
+    }
+    const std::uint32_t short_lag = first_dip(x, window, 2, FINE_LAGS, last);
+    if (short_lag != 0) {
+        return short_lag;
+    }
+    std::vector<std::int32_t> sums(x.size() / COARSE);
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        for (std::size_t k = 0; k < COARSE; ++k) {
+            sums[i] += x[COARSE * i + k];
+        }
+    }
+    const std::uint32_t coarse =
+        first_dip(sums, window / COARSE, FINE_LAGS / COARSE, longest / COARSE,
+                  static_cast<std::uint32_t>(sums.size()) - window / COARSE);
+    if (coarse == 0) {
+        return 0;
+    }
+    const std::uint32_t centre = coarse * COARSE;
+    std::uint32_t lag = centre;
+    double lowest = difference(x, window, lag);
+    for (std::uint32_t tau = centre - COARSE; tau <= centre + COARSE && tau <= last; ++tau) {
+        const double d = difference(x, window, tau);
+        if (d < lowest) {
+            lag = tau;
+            lowest = d;
+        }
+    }
+    // Down to the bottom, should the dip go on past the lags read.
+    while (lag < last && difference(x, window, lag + 1) < lowest) {
+        lowest = difference(x, window, ++lag);
+    }
+    while (lag > 2 && difference(x, window, lag - 1) < lowest) {
+        lowest = difference(x, window, --lag);
+    }
+    return lag;
+}
+
 } // namespace
 
 CycleReading read_cycles(const WaveData& wave) {
@@ -98,42 +183,17 @@ CycleReading read_cycles(const WaveData& wave) {
         return reading;
     }
     const std::uint32_t last_lag = span - window;
-    // The window's squared difference from itself `lag` samples later.
-    const auto difference = [&x, window](std::uint32_t lag) {
-        std::int64_t sum = 0;
-        for (std::uint32_t j = 0; j < window; ++j) {
-            const std::int64_t d = x[j] - x[j + lag];
-            sum += d * d;
-        }
-        return static_cast<double>(sum);
+    const auto difference_at = [&x, window](std::uint32_t lag) {
+        return difference(x, window, lag);
     };
 
-    // The first lag whose difference, over the mean difference of the lags
-    // up to it, dips under DIP, and then the bottom of that dip.
-    std::vector<double> d(longest + 2, 0.0);
-    double running = 0;
-    std::uint32_t lag = 0;
-    std::uint32_t computed = 0;
-    double lowest = DIP;
-    for (std::uint32_t tau = 1; tau <= longest; ++tau) {
-        d[tau] = difference(tau);
-        computed = tau;
-        running += d[tau];
-        const double normalised = running > 0 ? d[tau] * tau / running : 1;
-        if (normalised < lowest && tau >= 2) {
-            lag = tau;
-            lowest = normalised;
-        } else if (lag != 0) {
-            break;
-        }
-    }
+    const std::uint32_t lag = whole_period(x, window, longest, last_lag);
     if (lag == 0) {
         return reading;
     }
     double period = lag;
     if (lag + 1 <= last_lag) {
-        d[lag + 1] = lag + 1 <= computed ? d[lag + 1] : difference(lag + 1);
-        period += bottom_of(d[lag - 1], d[lag], d[lag + 1]);
+        period += bottom_of(difference_at(lag - 1), difference_at(lag), difference_at(lag + 1));
     }
     // Refined at 2, 4, 8... periods: the parabola's error is divided by the
     // multiple. It stops where the sound has changed too much to match.
@@ -142,7 +202,7 @@ CycleReading read_cycles(const WaveData& wave) {
         double near[5];
         std::uint32_t best = 0;
         for (std::uint32_t i = 0; i < 5; ++i) {
-            near[i] = difference(centre - 2 + i);
+            near[i] = difference_at(centre - 2 + i);
             best = near[i] < near[best] ? i : best;
         }
         if (best == 0 || best == 4 || near[best] > ALIKE * spread) {
