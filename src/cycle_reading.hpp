@@ -13,11 +13,12 @@
 // Where the reading looks: a bounded part of the file, so that a recording of
 // any length costs the same. The attack of a plucked or struck sound is
 // skipped: the reading starts one block of 1024 samples after the first block
-// (of the first 256) whose range reaches 90 % of the loudest one's, and looks
-// at 4096 samples from there against lags of up to 4096 samples (periods of
-// 2 to 4096 samples); a shorter file is read whole. The cut starts at the
-// steepest rising crossing of the window's mean in the first period from
-// there, and is the period rounded to whole samples long.
+// (of the first 256) whose range reaches 90 % of the loudest one's, and
+// compares 2048 samples from there with the samples up to 2048 later
+// (periods of 2 to 2048 samples), refining the period up to 16384 samples
+// later; a shorter file is read whole. The cut starts at the steepest rising
+// crossing of the window's mean in the first period from there, and is the
+// period rounded to whole samples long.
 //
 // One cycle, noise and silence give no reading. Two cycles (at least two
 // whole periods, which the lags need) and three give a reading of two and

@@ -151,6 +151,9 @@ std::vector<CycleCase> cycle_cases() {
                              RATE % hertz == 0 ? RATE / hertz : 0});
         }
     }
+    // Near the longest period read.
+    cases.push_back(
+        {"saw 25 Hz, 2 s", samples_of(tone(saw, 25, 2 * RATE)), RATE / 25.0, RATE / 25});
     // Two seconds of 220 Hz with its octave at 0.9 of its level, as sox -m
     // of the two at 0.5 and 0.45 makes it.
     cases.push_back({"220 Hz and its octave at 0.9",
