@@ -37,7 +37,7 @@ constexpr std::uint32_t FINE_LAGS = 64;
 constexpr std::uint64_t FINE_WORK = 1u << 20;
 
 // Too few samples to tell a repetition from chance.
-constexpr std::uint32_t FEWEST_SAMPLES = 16;
+constexpr std::uint32_t FEWEST_SAMPLES = 32;
 
 // Where the steady part starts: one block after the first block, of the first
 // BLOCKS, that is nearly as loud as the loudest; 0 for a file of one block.

@@ -20,10 +20,11 @@
 // crossing of the window's mean in the first period from there, and is the
 // period rounded to whole samples long.
 //
-// One cycle, noise and silence give no reading. Two cycles (at least two
-// whole periods, which the lags need) and three give a reading of two and
-// three cycles. The count is the file's length divided by the period, so it
-// includes any silence before or after the tone.
+// One cycle, noise, silence and a file of fewer than 32 samples give no
+// reading. Two cycles (at least two whole periods, which the lags need) and
+// three give a reading of two and three cycles. The count is the file's
+// length divided by the period, so it includes any silence before or after
+// the tone.
 #pragma once
 
 #include "wave_input.hpp"

@@ -192,6 +192,8 @@ std::vector<CycleCase> cycle_cases() {
     cases.push_back({"silence", std::vector<std::int16_t>(RATE, 0), 0, 0});
     cases.push_back({"one sine cycle", samples_of(tone(sine, 441, 100)), 0, 0});
     cases.push_back({"one 600-sample cycle", busy, 0, 0});
+    // Too short to tell a repetition from chance.
+    cases.push_back({"two cycles of 15 samples", samples_of(tone(sine, 2940, 30)), 0, 0});
     cases.push_back({"two 600-sample cycles", repeated(busy, 2), 600, 600});
     cases.push_back({"three 600-sample cycles", repeated(busy, 3), 600, 600});
     return cases;
