@@ -138,16 +138,6 @@ std::string sample_points(const WaveData& wave) {
     return points;
 }
 
-// At least this many spacings between rising crossings (four crossings,
-// three cycles and more) make a plain repetition, when at least STEADY_SHARE
-// of them lie within STEADY_SPREAD of their mean.
-constexpr std::size_t SPACINGS_NEEDED = 3;
-constexpr double STEADY_SHARE = 0.9;
-constexpr double STEADY_SPREAD = 0.1;
-// The margin around the mean, as a share of the wave's RMS, that a crossing
-// must pass from below to above.
-constexpr double MARGIN = 0.25;
-
 // A name as one shell word of the recipe, for a POSIX shell and, where it
 // can be, cmd too (the image is the same bytes everywhere): as it stands when
 // it holds only letters, digits and . _ -; in double quotes when it holds
@@ -193,80 +183,6 @@ std::string cycle_name(std::string_view name) {
 }
 
 } // namespace
-
-CycleReading read_cycles(const WaveData& wave) {
-    const std::uint32_t count = wave.sample_count;
-    CycleReading reading;
-    if (count < 2) {
-        return reading;
-    }
-    double sum = 0;
-    for (std::uint32_t k = 0; k < count; ++k) {
-        sum += wave.sample_store[k];
-    }
-    const double mean = sum / count;
-    double squares = 0;
-    for (std::uint32_t k = 0; k < count; ++k) {
-        const double x = wave.sample_store[k] - mean;
-        squares += x * x;
-    }
-    const double margin = MARGIN * std::sqrt(squares / count);
-    if (!(margin > 0)) {
-        return reading;
-    }
-    // Rising crossings: the place, between two samples, where the wave passes
-    // the mean after it was below the margin. They are walked twice rather
-    // than kept: noise of a large file has hundreds of millions of them.
-    const auto each_crossing = [&wave, count, mean, margin](auto&& visit) {
-        bool below = false;
-        for (std::uint32_t k = 0; k < count; ++k) {
-            const double x = wave.sample_store[k] - mean;
-            if (x < -margin) {
-                below = true;
-            } else if (below && x >= 0) {
-                const double previous = wave.sample_store[k - 1] - mean; // below 0, so k > 0
-                visit(k - x / (x - previous));
-                below = false;
-            }
-        }
-    };
-    std::uint64_t crossings = 0;
-    double first = 0;
-    double last = 0;
-    each_crossing([&](double at) {
-        first = crossings++ == 0 ? at : first;
-        last = at;
-    });
-    if (crossings < SPACINGS_NEEDED + 1) {
-        return reading;
-    }
-    // The mean spacing from the first crossing to the last, and how many
-    // spacings lie near it.
-    const auto spacings = static_cast<double>(crossings - 1);
-    const double period = (last - first) / spacings;
-    std::uint64_t steady = 0;
-    std::uint64_t seen = 0;
-    double previous = 0;
-    each_crossing([&](double at) {
-        if (seen != 0 && std::fabs(at - previous - period) <= STEADY_SPREAD * period) {
-            ++steady;
-        }
-        // A cycle from the middle of the file, away from a start or an end
-        // that may still be settling.
-        if (seen == crossings / 2) {
-            reading.start = static_cast<std::uint32_t>(std::ceil(at));
-        }
-        ++seen;
-        previous = at;
-    });
-    if (static_cast<double>(steady) < STEADY_SHARE * spacings) {
-        reading.start = 0;
-        return reading;
-    }
-    reading.cycles = static_cast<std::uint32_t>(std::llround(count / period));
-    reading.period = static_cast<std::uint32_t>(std::llround(period));
-    return reading;
-}
 
 std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::string_view name) {
     const std::string title = xml_text(name);

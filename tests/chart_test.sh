@@ -83,9 +83,10 @@ if [[ -z "$runner" ]]; then
 fi
 
 # The cycles a file holds: the title gives the sample count and never claims
-# one cycle; a file that plainly repeats (a second of 440 Hz, any shape) gets
-# about how many cycles it holds and the recipe that cuts one; one cycle of a
-# sine, a square or a saw, and white noise, get no word of cycles.
+# one cycle; a file that repeats (a second of 440 Hz, any shape, or as few as
+# two cycles) gets about how many cycles it holds and the recipe that cuts
+# one; one cycle of a sine, a square or a saw, and white noise, get no word of
+# cycles.
 # NAME|WAVGEN ARGUMENTS|CYCLES (empty: no word)|PERIOD
 cycle_cases=(
     "one sine cycle|sine 100||"
@@ -95,6 +96,8 @@ cycle_cases=(
     "a second of a 440 Hz sine|--cycles 440 sine 44100|440|100"
     "a second of a 440 Hz saw|--cycles 440 saw 44100|440|100"
     "six cycles of a square|--cycles 6 square 480|6|80"
+    "two cycles of a sine|--cycles 2 sine 200|2|100"
+    "three cycles of a saw|--cycles 3 saw 768|3|256"
 )
 for entry in "${cycle_cases[@]}"; do
     IFS='|' read -r name arguments cycles period <<<"$entry"
@@ -169,6 +172,24 @@ if command -v sox >/dev/null; then
         [[ "$(soxi -s "./$cycle" 2>/dev/null)" == 100 ]] && ! grep -qi cycles cycle.svg ||
             fail "$name: the chart's recipe does not cut one cycle: $(soxi -s "./$cycle") samples, $(grep -ci cycles cycle.svg) words of cycles"
         cd .. && rm -rf cut
+    done
+    # Sounds that sox makes, whose harmonics cross the mean more than once a
+    # cycle or that fade: two seconds of 220 Hz (a period of 200.45 samples)
+    # read as 440 cycles of 200, and the recipe cuts 200 samples into
+    # NAME-cycle.wav.
+    sox -n -r 44100 -b 16 -c 1 a220.wav synth 2 sine 220
+    sox -n -r 44100 -b 16 -c 1 b440.wav synth 2 sine 440
+    sox -n -r 44100 -b 16 -c 1 p220.wav synth 2 square 220 25
+    sox -D -m -v 0.5 a220.wav -v 0.45 b440.wav organ.wav
+    sox -D -m -v 0.5 p220.wav -v 0.45 b440.wav pulse.wav
+    sox -n -r 44100 -b 16 -c 1 pluck.wav synth 2 pluck 220
+    for sound in organ pulse pluck; do
+        chart "$sound.wav" >"$sound.svg" 2>run-err.txt
+        recipe="$(sed -n 's/.* data-recipe="\([^"]*\)".*/\1/p' "$sound.svg")"
+        rm -f "$sound-cycle.wav"
+        [[ -n "$recipe" ]] && sh -c "$recipe"
+        grep -qF 'data-cycles="440" data-period="200"' "$sound.svg" && [[ "$(soxi -s "$sound-cycle.wav")" == 200 ]] ||
+            fail "$sound: not 440 cycles of 200 samples and a cut of 200: $(grep -o 'data-cycles[^>]*' "$sound.svg")"
     done
 fi
 # A name that is not UTF-8 cannot be shown: the line stands in input.wav for

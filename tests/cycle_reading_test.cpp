@@ -1,0 +1,263 @@
+// The cycle reading on sounds of known period, all made here at 44100 samples
+// a second: plain shapes from 50 Hz to 2 kHz, notes whose harmonics cross the
+// mean more than once a cycle, a plucked string, a fading tone, a tone that
+// never crosses zero, a many-crossing cycle repeated, and what holds no
+// repetition (noise, silence, one cycle).
+#include "cycle_reading.hpp"
+#include "wavetable.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fdswave {
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr std::uint32_t RATE = 44100;
+constexpr double LEVEL = 16000; // half of full scale
+
+std::int16_t clamp16(double value) {
+    const double rounded = std::round(value);
+    return static_cast<std::int16_t>(rounded > 32767 ? 32767 : rounded < -32768 ? -32768 : rounded);
+}
+
+// A shape of one cycle, its phase from 0 up to 1, its value from -1 to 1.
+using Shape = std::function<double(double)>;
+const Shape sine = [](double p) { return std::sin(2 * PI * p); };
+const Shape saw = [](double p) { return 2 * p - 1; };
+const Shape square = [](double p) { return p < 0.5 ? 1.0 : -1.0; };
+const Shape triangle = [](double p) { return p < 0.5 ? 4 * p - 1 : 3 - 4 * p; };
+const Shape pulse8 = [](double p) { return p < 0.125 ? 1.0 : -1.0; };
+const Shape pulse4 = [](double p) { return p < 0.25 ? 1.0 : -1.0; };
+
+// `count` samples of `shape` at `hertz` (a whole number: the phase is exact,
+// so a whole-sample period repeats sample for sample), scaled by `level`.
+std::vector<double> tone(const Shape& shape, std::uint32_t hertz, std::uint32_t count,
+                         double level = LEVEL) {
+    std::vector<double> out(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const double phase = static_cast<double>(std::uint64_t{k} * hertz % RATE) / RATE;
+        out[k] = level * shape(phase);
+    }
+    return out;
+}
+
+std::vector<std::int16_t> samples_of(const std::vector<double>& values) {
+    std::vector<std::int16_t> out;
+    out.reserve(values.size());
+    for (const double v : values) {
+        out.push_back(clamp16(v));
+    }
+    return out;
+}
+
+std::vector<double> mix(std::vector<double> a, const std::vector<double>& b) {
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) {
+        a[k] += b[k];
+    }
+    return a;
+}
+
+// A small generator of the same noise on every platform.
+struct Noise {
+    std::uint32_t state = 12345;
+    double next() { // -1 to 1
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / (1u << 23) - 1;
+    }
+};
+
+// A plucked string (Karplus-Strong): a delay line of `length` samples, filled
+// with noise, each sample fed back as the mean of itself and the one before it.
+// The mean delays by half a sample, so the period is length + 0.5 samples.
+std::vector<std::int16_t> plucked(std::uint32_t length, std::uint32_t count) {
+    Noise noise;
+    std::vector<double> line(length);
+    for (double& v : line) {
+        v = noise.next();
+    }
+    std::vector<double> out(count);
+    std::size_t at = 0;
+    double previous = 0;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        out[k] = 20000 * line[at];
+        const double sound = line[at];
+        line[at] = 0.998 * 0.5 * (sound + previous);
+        previous = sound;
+        at = (at + 1) % length;
+    }
+    return samples_of(out);
+}
+
+// One cycle of 600 samples whose harmonics make it cross its mean six times.
+std::vector<std::int16_t> busy_cycle() {
+    std::vector<double> cycle(600);
+    for (std::size_t k = 0; k < cycle.size(); ++k) {
+        const double p = 2 * PI * static_cast<double>(k) / 600.0;
+        cycle[k] = 6000 * std::sin(p) + 9000 * std::sin(3 * p + 0.5) + 5000 * std::sin(5 * p + 1);
+    }
+    return samples_of(cycle);
+}
+
+std::vector<std::int16_t> repeated(const std::vector<std::int16_t>& cycle, std::size_t times) {
+    std::vector<std::int16_t> out;
+    for (std::size_t t = 0; t < times; ++t) {
+        out.insert(out.end(), cycle.begin(), cycle.end());
+    }
+    return out;
+}
+
+WaveData wave_of(const std::vector<std::int16_t>& samples) {
+    WaveData wave;
+    wave.bits_per_sample = 16;
+    wave.sample_count = static_cast<std::uint32_t>(samples.size());
+    wave.sample_store = SampleStore::obtain(wave.sample_count);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const auto bits = static_cast<std::uint16_t>(samples[k]);
+        wave.sample_store.data()[2 * k] = static_cast<unsigned char>(bits & 0xFF);
+        wave.sample_store.data()[2 * k + 1] = static_cast<unsigned char>(bits >> 8);
+    }
+    return wave;
+}
+
+struct CycleCase {
+    std::string name;
+    std::vector<std::int16_t> samples;
+    double period;        // the true period in samples; 0: no reading is right
+    std::uint32_t repeat; // a whole-sample cycle repeated sample for sample; 0: not so
+};
+
+std::vector<CycleCase> cycle_cases() {
+    std::vector<CycleCase> cases;
+    const struct {
+        const char* name;
+        const Shape* shape;
+    } shapes[] = {{"sine", &sine},
+                  {"saw", &saw},
+                  {"square", &square},
+                  {"triangle", &triangle},
+                  {"pulse 12.5 %", &pulse8}};
+    for (const auto& s : shapes) {
+        for (const std::uint32_t hertz : {50u, 220u, 440u, 1000u, 2000u}) {
+            const double period = static_cast<double>(RATE) / hertz;
+            cases.push_back({std::string(s.name) + " " + std::to_string(hertz) + " Hz",
+                             samples_of(tone(*s.shape, hertz, RATE)), period,
+                             RATE % hertz == 0 ? RATE / hertz : 0});
+        }
+    }
+    // Near the longest period read.
+    cases.push_back(
+        {"saw 25 Hz, 2 s", samples_of(tone(saw, 25, 2 * RATE)), RATE / 25.0, RATE / 25});
+    // Two seconds of 220 Hz with its octave at 0.9 of its level, as sox -m
+    // of the two at 0.5 and 0.45 makes it.
+    cases.push_back({"220 Hz and its octave at 0.9",
+                     samples_of(mix(tone(sine, 220, 2 * RATE, 0.5 * 32767),
+                                    tone(sine, 440, 2 * RATE, 0.45 * 32767))),
+                     RATE / 220.0, 0});
+    cases.push_back({"25 % pulse and an octave sine",
+                     samples_of(mix(tone(pulse4, 220, 2 * RATE, 0.5 * 32767),
+                                    tone(sine, 440, 2 * RATE, 0.45 * 32767))),
+                     RATE / 220.0, 0});
+    cases.push_back({"plucked string, 220 Hz, 2 s", plucked(200, 2 * RATE), 200.5, 0});
+    {
+        std::vector<double> fading = tone(sine, 330, 2 * RATE);
+        for (std::size_t k = 0; k < fading.size(); ++k) {
+            fading[k] *= std::exp(-static_cast<double>(k) / (0.3 * RATE));
+        }
+        cases.push_back({"decaying sine, 330 Hz", samples_of(fading), RATE / 330.0, 0});
+    }
+    {
+        std::vector<double> lifted = tone(sine, 441, RATE, 8000);
+        for (double& v : lifted) {
+            v += 9000; // never below zero
+        }
+        cases.push_back({"441 Hz above a DC offset", samples_of(lifted), 100, 100});
+    }
+    const std::vector<std::int16_t> busy = busy_cycle();
+    cases.push_back({"a 600-sample cycle of six crossings, 2 s", repeated(busy, 147), 600, 600});
+    {
+        Noise noise;
+        std::vector<double> white(RATE);
+        for (double& v : white) {
+            v = LEVEL * noise.next();
+        }
+        cases.push_back({"white noise", samples_of(white), 0, 0});
+    }
+    cases.push_back({"silence", std::vector<std::int16_t>(RATE, 0), 0, 0});
+    cases.push_back({"one sine cycle", samples_of(tone(sine, 441, 100)), 0, 0});
+    cases.push_back({"one 600-sample cycle", busy, 0, 0});
+    // Too short to tell a repetition from chance.
+    cases.push_back({"two cycles of 15 samples", samples_of(tone(sine, 2940, 30)), 0, 0});
+    cases.push_back({"two 600-sample cycles", repeated(busy, 2), 600, 600});
+    cases.push_back({"three 600-sample cycles", repeated(busy, 3), 600, 600});
+    return cases;
+}
+
+// Rising crossings of the mean in one cycle.
+int rising_crossings(const std::vector<std::int16_t>& cycle) {
+    double mean = 0;
+    for (const std::int16_t v : cycle) {
+        mean += v;
+    }
+    mean /= static_cast<double>(cycle.size());
+    int crossings = 0;
+    for (std::size_t k = 0; k < cycle.size(); ++k) {
+        const std::size_t before = (k + cycle.size() - 1) % cycle.size();
+        crossings += cycle[before] < mean && cycle[k] >= mean ? 1 : 0;
+    }
+    return crossings;
+}
+
+TEST(CycleReading, CasesOfKnownPeriod) {
+    ASSERT_GE(rising_crossings(busy_cycle()), 3); // six crossings of the mean, three rising
+    for (const CycleCase& c : cycle_cases()) {
+        SCOPED_TRACE(c.name);
+        const WaveData wave = wave_of(c.samples);
+        const CycleReading reading = read_cycles(wave);
+        if (c.period == 0) {
+            EXPECT_EQ(reading.cycles, 0u);
+            continue;
+        }
+        const auto expected_cycles = static_cast<std::uint32_t>(
+            std::llround(static_cast<double>(c.samples.size()) / c.period));
+        EXPECT_EQ(reading.cycles, expected_cycles);
+        EXPECT_NEAR(reading.period_exact, c.period, 0.01);
+        EXPECT_EQ(reading.period, static_cast<std::uint32_t>(std::llround(reading.period_exact)));
+        EXPECT_LE(std::fabs(reading.period - c.period), 1.0);
+        // The cut: one period from a rising sample, inside the file.
+        ASSERT_GE(reading.start, 1u);
+        ASSERT_LE(std::uint64_t{reading.start} + reading.period, c.samples.size());
+        EXPECT_LT(c.samples[reading.start - 1], c.samples[reading.start]);
+        const std::vector<std::int16_t> cut(c.samples.begin() + reading.start,
+                                            c.samples.begin() + reading.start + reading.period);
+        const Wavetable table = make_wavetable(wave_of(cut));
+        int lowest = 63;
+        int highest = 0;
+        for (const std::uint8_t entry : table) {
+            ASSERT_LE(entry, 63);
+            lowest = std::min(lowest, int{entry});
+            highest = std::max(highest, int{entry});
+        }
+        EXPECT_GE(highest - lowest, 8) << "the cut's table is nearly flat";
+        if (c.repeat != 0) {
+            // The cycle itself, started where the cut starts in it.
+            std::vector<std::int16_t> cycle;
+            for (std::uint32_t k = 0; k < c.repeat; ++k) {
+                cycle.push_back(c.samples[(reading.start + k) % c.repeat]);
+            }
+            const Wavetable truth = make_wavetable(wave_of(cycle));
+            for (unsigned i = 0; i < WAVE_STEPS; ++i) {
+                EXPECT_LE(std::abs(table[i] - truth[i]), 1) << "entry " << i;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace fdswave
