@@ -133,7 +133,7 @@ tags="$(lint --fail-on error,warning,info,pedantic,experimental "${packages[@]}"
 # matches would be a tag of its own above (unused-override).
 overridden="$(lint --show-overrides --fail-on none "${packages[@]}" | grep '^O: ' || true)"
 echo "lintian --pedantic: no tag in $(basename "$dsc"), $(basename "$changes") and $(basename "$deb")" \
-    "but $(grep -c . <<<"$overridden" || true) overridden, with their reason, by debian/source/lintian-overrides:"
+    "but $(grep -c . <<<"$overridden" || true) overridden, with their reason, by debian/source/lintian-overrides and debian/fdswave.lintian-overrides:"
 if [[ -n "$overridden" ]]; then
     mapfile -t lines <<<"$overridden"
     printf '  %s\n' "${lines[@]}"
