@@ -11,6 +11,9 @@
 //   windows_probe hold FILE     keeps FILE open, shared with no other opener,
 //                               as an editor may, until standard input ends;
 //                               says "held" once it is
+// With WINDOWS_PROBE_TERMINATE set it ends at once with status 1, printing
+// nothing, as taskkill /F ends a program: copied as fdswave.exe, it stands for
+// a converter stopped that way.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -102,6 +105,9 @@ int run(const wchar_t* word0, const wchar_t* exe, int count, wchar_t** words) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (GetEnvironmentVariableW(L"WINDOWS_PROBE_TERMINATE", nullptr, 0) > 0) {
+        (void)TerminateProcess(GetCurrentProcess(), 1);
+    }
     const std::wstring what = argc > 1 ? argv[1] : L"";
     if (argc == 2 && what == L"code-page") {
         (void)std::printf("%u\n", GetACP());
