@@ -16,14 +16,23 @@
 #     both orders, and a song beside a dropped .wav: no dropped file and no
 #     .mml that is not a table is ever written;
 #   - one folder by two paths (C: and Z:): one target;
-#   - names that Win32 path handling would change (a trailing dot or space,
-#     NUL) beside the file it would make of them; an empty name, a drive root,
-#     a table name past 255 characters;
-#   - a converter killed by the system (a file-size limit) and a drop stopped
-#     midway: the older .mml stays, no temporary file is left;
+#   - a song, an empty .mml, a table saved as UTF-16, one renumbered @FM03 and
+#     a saved failure report in the place of the .mml, each named for what it
+#     is;
+#   - names that Win32 path handling would change (a trailing dot or space)
+#     beside the file it would make of them; an empty name, a drive root, a
+#     table name past 255 characters; names that Windows keeps for devices
+#     (AUX, CON, COM1, LPT1, NUL, COM¹, with any extension);
+#   - a converter killed by the system (a file-size limit), one that cannot
+#     write, one ended as taskkill /F ends it, and a drop stopped midway: the
+#     older .mml stays, no temporary file is left;
+#   - one file dropped twice; a whole folder's files, the ones that are not
+#     WAV files named on one line; a file gone since the drop; the refused
+#     files named again before the count;
 #   - a refused file among good ones: its report, meaning and fix, its older
 #     .mml kept;
-#   - no fdswave.exe beside the program: said once, nothing written;
+#   - no fdswave.exe beside the program: said once with the fix, nothing
+#     written;
 #   - targets that cannot be written: a folder in the .mml's place, a .mml
 #     that another program holds open (twice, for two files of one target),
 #     and a read-only folder (immutable when run as root, which ignores
