@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The zip's README.txt and CHANGELOG.txt, for Notepad: CR LF line ends; no
+# The zip's README.txt and CHANGELOG.txt, for Notepad: UTF-8 with a
+# byte-order mark, CR LF line ends; no
 # Markdown left outside the commands of the sources' code blocks and code
 # spans, which are the only lines that may pass 80 characters (a command
 # longer than a line stands whole on a line of its own, to be copied). README.txt: every heading of
@@ -18,8 +19,10 @@ export LC_ALL=C.UTF-8
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
-cmake -E tar xf "$zip"
+# As Explorer's "Extract All" unpacks it: into a folder of the zip's name.
 top="fdswave-$version-win64"
+mkdir "$top"
+(cd "$top" && cmake -E tar xf "$zip")
 readme="$top/README.txt"
 
 failures=0
@@ -41,7 +44,10 @@ plain_text() {
     name="$(basename "$text")"
     [[ "$(tr -d '\r' <"$text" | tr -cd '\n' | wc -c)" == "$(grep -c $'\r$' "$text")" ]] ||
         fail "$name: a line without CR LF"
-    tr -d '\r' <"$text" >"$name.lf"
+    # Notepad before Windows 10 version 1903 reads UTF-8 only after its mark.
+    [[ "$(head -c 3 "$text" | od -An -tx1 | tr -d ' \n')" == efbbbf ]] ||
+        fail "$name: no UTF-8 byte-order mark at its start"
+    tr -d '\r' <"$text" | sed '1s/^\xEF\xBB\xBF//' >"$name.lf"
     { awk '/^ *```/ { code = !code; next } code { sub(/^ +/, ""); print }' "$2"
       awk '/^ *```/ { code = !code; next } !code' "$2" | { grep -o '`[^`]*`' || true; } | tr -d '`'; } |
         sort -u >code.txt
@@ -104,7 +110,8 @@ grep -qF "$top.zip" readme.txt || fail "README.txt does not name the zip $top.zi
 # with an extension, or a name in capitals such as LICENSE), or that names a
 # program, script or text as the zip holds them, must be in the zip. A Windows
 # path counts by its last part (.\fdswave.exe is fdswave.exe).
-(cd "$top" && find . -type f | sed 's|^\./||') | sort -u >zip.txt
+# A file in a folder of the zip counts by its path and by its name alone.
+(cd "$top" && find . -type f | sed 's|^\./||' && find . -type f | sed 's|.*/||') | sort -u >zip.txt
 # The tree's own files: what a build, a fuzzing run or a benchmark left there
 # (all ignored by git) is not the project's, and a seed named like a reader's
 # file must not count as one of the project's.

@@ -68,8 +68,10 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$dir"
-cmake -E tar xf "$zip"
+# As Explorer's "Extract All" unpacks it: into a folder of the zip's name.
 top="$dir/fdswave-$version-win64"
+mkdir "$top"
+(cd "$top" && cmake -E tar xf "$zip")
 drop_exe="$top/fdswave-drop.exe"
 
 failures=0
