@@ -54,6 +54,9 @@ endif()
 # UTF-8 with a byte-order mark: Notepad before Windows 10 version 1903 takes
 # text without one for the ANSI code page and garbles every character past
 # ASCII.
+# (file(READ) may hand back the CR LF line ends without their CRs.)
 string(ASCII 239 187 191 byte_order_mark)
 file(READ "${OUT}" text)
+string(REPLACE "\r\n" "\n" text "${text}")
+string(REPLACE "\n" "\r\n" text "${text}")
 file(WRITE "${OUT}" "${byte_order_mark}${text}")
