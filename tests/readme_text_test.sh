@@ -91,9 +91,10 @@ for heading in "${headings[@]}"; do
 done
 first_section="$(grep -B1 -m2 -E '^-+$' readme.txt | sed -n 1p)"
 [[ "$first_section" == "On Windows" ]] || fail "the first section is \"$first_section\", not \"On Windows\""
-# The drop route, then the prompt, PowerShell's way to run the program and to save.
+# The drop route, then the prompt, the search path for the user's own folder,
+# and PowerShell's way through cmd /c.
 last=0
-for phrase in 'fdswave-drop.exe' 'Opening a prompt' '& .\fdswave.exe lead.wav' 'Set-Content'; do
+for phrase in 'fdswave-drop.exe' 'Opening a prompt' 'set "PATH=' 'cmd /c "fdswave lead.wav'; do
     at="$(grep -nF -m1 -- "$phrase" readme.txt | cut -d: -f1)"
     if [[ -z "$at" ]] || ((at < last)); then
         fail "\"$phrase\" is missing or comes too early (line ${at:-none}, after line $last)"
@@ -102,6 +103,13 @@ for phrase in 'fdswave-drop.exe' 'Opening a prompt' '& .\fdswave.exe lead.wav' '
     fi
 done
 grep -qF '*** Usage: fdswave.exe wave_file' readme.txt || fail "the usage line does not show fdswave.exe"
+# No PowerShell line, which nothing here can run; no POSIX path for a
+# Windows reader; no code span joined across a line into a run of spaces.
+! grep -nE '^ *& |Set-Content|\$env:|^ *```powershell' readme.txt || fail "README.txt holds a PowerShell line"
+! grep -nF '/dev/stdin' readme.txt || fail "README.txt speaks of /dev/stdin"
+grep -qF 'a pipe, such as a named pipe (\\.\pipe\NAME).' readme.txt || fail "report 66's meaning is not in Windows' terms"
+! grep -nE "Can't allocate +memory" readme.txt | grep -vF "Can't allocate memory" ||
+    fail "a code span joined across a line"
 # The zip by its name, with the version; no placeholder left.
 grep -qF "$top.zip" readme.txt || fail "README.txt does not name the zip $top.zip"
 ! grep -n 'VERSION' readme.txt || fail "README.txt leaves VERSION unfilled"
