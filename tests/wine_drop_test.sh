@@ -432,7 +432,7 @@ put twice/a.wav 0
 drop twice/a.wav "$(windows_path "$dir/twice/a.wav")"
 expect_status 0 "one file dropped twice"
 has_table twice/a.mml 0 || fail "twice: a.mml is not its table"
-shows "\"a.wav\" $(in_folder twice) is the same file as \"a.wav\" $(in_folder twice), dropped twice: it is converted once, and the line for it above says how that went. Nothing more to do."
+shows "\"a.wav\" $(in_folder twice) is the same file as \"a.wav\" $(in_folder twice), dropped twice: it is taken once, and the line for it above says how that went. Nothing more to do."
 shows "1 of 1 file converted."
 
 # --- a whole folder selected: the files that are not WAV files on one line,

@@ -692,7 +692,7 @@ private:
         for (const auto& [earlier, earlier_shown] : seen_) {
             if (earlier == identity) {
                 say(shown + " is the same file as " + earlier_shown +
-                    ", dropped twice: it is converted once, and the line for it above says how "
+                    ", dropped twice: it is taken once, and the line for it above says how "
                     "that went. Nothing more to do.\n");
                 return true;
             }
