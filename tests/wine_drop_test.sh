@@ -253,7 +253,7 @@ for order in mml-first wav-first; do
     is_song songs/castle.mml || fail "$order: the song castle.mml was changed"
     cmp -s songs/x.mml "$examples/${waves[2]}.wav" || fail "$order: the WAV file x.mml was changed"
     for stem in castle x; do
-        shows "\"$stem.wav\" $(in_folder songs) not converted: its table would replace \"$stem.mml\", which was dropped with it, and no dropped file is ever replaced."
+        shows "\"$stem.wav\" $(in_folder songs) not converted: its table would replace \"$stem.mml\", which was dropped with it, and no dropped file is ever replaced. Select the WAV files alone (sort the folder by Type in Explorer), then drop them again."
     done
     # The song, no WAV file, is listed on one line; the WAV file named x.mml is not.
     shows "\"x.mml\" $(in_folder songs) not converted: its table would take its own name and replace it. If it is a WAV file, rename it to end in .wav, then drop it again."

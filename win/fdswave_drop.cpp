@@ -577,7 +577,9 @@ public:
             for (const FileIdentity& dropped : inputs_) {
                 if (dropped == table_identity) {
                     say(shown + " not converted: its table would replace " + shown_table +
-                        ", which was dropped with it, and no dropped file is ever replaced.\n");
+                        ", which was dropped with it, and no dropped file is ever replaced. Select "
+                        "the WAV files alone (sort the folder by Type in Explorer), then drop them "
+                        "again.\n");
                     return Outcome::refused;
                 }
             }
