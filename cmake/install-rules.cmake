@@ -33,16 +33,39 @@ set(FDSWAVE_MANUAL_PLACE ".I README.md\nin\n.I ${FDSWAVE_DOC_DIR}\n(compressed, 
 configure_file(man/fdswave.1.in fdswave.1 @ONLY)
 configure_file(man/fdswave-chart.1.in fdswave-chart.1 @ONLY)
 
+# The zips hold the page, which converts and cuts a cycle with nothing
+# installed; only the web build (preset web, Emscripten) makes it, so a zip's
+# build takes the page from that build's folder.
+if(WIN32 OR FDSWAVE_MACOS_ZIP)
+  set(FDSWAVE_WEB_BUILD "" CACHE PATH "Build folder of the page (preset web), whose page/ the zip holds")
+  set(FDSWAVE_PAGE_FILES)
+  foreach(file index.html style.css app.js reports.js converter.js)
+    if(NOT EXISTS "${FDSWAVE_WEB_BUILD}/page/${file}")
+      message(FATAL_ERROR "no ${file} in the page of FDSWAVE_WEB_BUILD (${FDSWAVE_WEB_BUILD}/page): "
+        "build the page first (cmake --workflow --preset web)")
+    endif()
+    list(APPEND FDSWAVE_PAGE_FILES ${FDSWAVE_WEB_BUILD}/page/${file})
+  endforeach()
+endif()
+
 if(FDSWAVE_DEBIAN_PACKAGE)
   install(TARGETS fdswave fdswave-chart RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${FDSWAVE_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 elseif(FDSWAVE_MACOS_ZIP)
   include(cmake/macos_zip.cmake)
 elseif(WIN32)
-  # The zip's one folder: the converter, the chart command, the program to drop
-  # files on, the manual, license and changelog.
+  # The zip: the converter, the chart command, the program to drop files on,
+  # the manual, license and changelog, the examples (their tables with CR LF,
+  # as fdswave.exe prints them) and the page.
   install(TARGETS fdswave fdswave-chart fdswave_drop RUNTIME DESTINATION .)
   install(FILES ${windows_texts} DESTINATION .)
+  install(FILES ${windows_example_tables} DESTINATION examples)
+  foreach(example ${FDSWAVE_EXAMPLES})
+    if(NOT example MATCHES "[.]txt$")
+      install(FILES ${example} DESTINATION examples)
+    endif()
+  endforeach()
+  install(FILES ${FDSWAVE_PAGE_FILES} DESTINATION page)
 else()
   install(TARGETS fdswave fdswave-chart RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_BINARY_DIR}/fdswave.1 ${PROJECT_BINARY_DIR}/fdswave-chart.1
@@ -64,7 +87,11 @@ if(WIN32 OR FDSWAVE_MACOS_ZIP)
   else()
     set(CPACK_SYSTEM_NAME macos)
   endif()
-  # Unpacked, everything lands in one folder of the zip's name.
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  # Unpacked, everything lands in one folder of the zip's name. Explorer's
+  # "Extract All" makes that folder itself, so the Windows zip holds none: a
+  # folder inside would nest in it.
+  if(NOT WIN32)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  endif()
 endif()
 include(CPack)

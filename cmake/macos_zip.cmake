@@ -2,8 +2,9 @@
 # fdswave-chart as universal programs (this build's arm64 ones joined by
 # llvm-lipo with the x86_64 ones of the build FDSWAVE_MACOS_X86_64_BUILD), their
 # manual pages, the user's manual as plain text (README.txt), LICENSE.txt,
-# FIRST-START.txt, which says how to release the programs from quarantine, and
-# the example files in examples/.
+# FIRST-START.txt, which says how to release the programs from quarantine, the
+# example files in examples/ and the page in page/ (of the web build
+# FDSWAVE_WEB_BUILD).
 find_program(FDSWAVE_LLVM_LIPO NAMES llvm-lipo-19 llvm-lipo REQUIRED)
 find_program(FDSWAVE_PANDOC pandoc REQUIRED)
 set(FDSWAVE_MACOS_X86_64_BUILD "" CACHE PATH "Build folder of the x86_64 macOS programs (preset macos-x86_64)")
@@ -50,3 +51,4 @@ install(PROGRAMS ${universal_programs} DESTINATION .)
 install(FILES ${zip_dir}/fdswave.1 ${zip_dir}/fdswave-chart.1 ${zip_dir}/README.txt ${zip_dir}/LICENSE.txt
   ${zip_dir}/FIRST-START.txt DESTINATION .)
 install(FILES ${FDSWAVE_EXAMPLES} DESTINATION examples)
+install(FILES ${FDSWAVE_PAGE_FILES} DESTINATION page)

@@ -1,10 +1,10 @@
 # Writes the text file IN to OUT with Windows line ends (CR LF), as a Windows
 # user's editor and Notepad before Windows 10 expect them. With PANDOC set, the
-# text is Markdown, made plain text for Notepad by pandoc's plain writer through
-# the filter windows_text.lua, with the file names of NAMES
-# ("README.md=README.txt,...") as the reader has them; at 78 columns, since the
-# writer indents a table by two, so that its rules too stay within 80. With
-# MANUAL set, only the parts of the README between the lines "<!-- manual -->"
+# text is Markdown, made plain text (UTF-8 with a byte-order mark) for Notepad
+# by pandoc's plain writer through the filter windows_text.lua, with the file
+# names of NAMES ("README.md=README.txt,...") as the reader has them; at 78
+# columns, since the writer indents a table by two, so that its rules too stay
+# within 80. With MANUAL set, only the parts of the README between the lines "<!-- manual -->"
 # and "<!-- /manual -->" are kept: the user's manual, without the building and
 # testing that only developers need and the POSIX-only parts between
 # "<!-- posix -->" and "<!-- /posix -->", with the section FIRST first; with
@@ -54,3 +54,12 @@ file(REMOVE "${OUT}.md")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "pandoc could not make ${OUT} of ${IN}: ${status}")
 endif()
+# UTF-8 with a byte-order mark: Notepad before Windows 10 version 1903 takes
+# text without one for the ANSI code page and garbles every character past
+# ASCII.
+# (file(READ) may hand back the CR LF line ends without their CRs.)
+string(ASCII 239 187 191 byte_order_mark)
+file(READ "${OUT}" text)
+string(REPLACE "\r\n" "\n" text "${text}")
+string(REPLACE "\n" "\r\n" text "${text}")
+file(WRITE "${OUT}" "${byte_order_mark}${text}")

@@ -2,8 +2,8 @@
 -- section named by the metadata field `first` moved before the other sections
 -- of its level, headings of levels 1 and 2 underlined, a link to a section
 -- named by that section's title, a web link followed by its address, pictures
--- left out, and the file names of the field `names` ("README.md=README.txt,...")
--- as the reader has them.
+-- left out, the file names of the field `names` ("README.md=README.txt,...")
+-- as the reader has them, and the words of `windows_words` in Windows' terms.
 local stringify = pandoc.utils.stringify
 
 local titles = {} -- a heading's identifier: its text
@@ -87,7 +87,60 @@ local function words(text)
   return out
 end
 
+-- Words of the sources that speak of POSIX systems only, as a Windows reader
+-- has them instead: a report's meaning.
+local windows_words = {
+  {
+    from = "a pipe or a terminal, such as /dev/stdin or a process substitution.",
+    to = "a pipe, such as a named pipe (\\\\.\\pipe\\NAME).",
+  },
+}
+
+-- `inlines` with each run of the words of a `from` (separated by spaces or
+-- line breaks) replaced by the words of its `to`.
+local function in_windows_words(inlines)
+  for _, rule in ipairs(windows_words) do
+    local wanted = {}
+    for word in rule.from:gmatch("%S+") do
+      table.insert(wanted, word)
+    end
+    local i = 1
+    while i <= #inlines do
+      local j = i
+      for k, word in ipairs(wanted) do
+        local el = inlines[j]
+        if el == nil or el.t ~= "Str" or el.text ~= word then
+          j = nil
+          break
+        end
+        j = j + 1
+        if k < #wanted then
+          local gap = inlines[j]
+          if gap == nil or (gap.t ~= "Space" and gap.t ~= "SoftBreak") then
+            j = nil
+            break
+          end
+          j = j + 1
+        end
+      end
+      if j ~= nil then
+        local replaced = words(rule.to)
+        local out = pandoc.List()
+        for x = 1, i - 1 do out:insert(inlines[x]) end
+        out:extend(replaced)
+        for x = j, #inlines do out:insert(inlines[x]) end
+        inlines = out
+        i = i + #replaced
+      else
+        i = i + 1
+      end
+    end
+  end
+  return inlines
+end
+
 local elements = {
+  Inlines = in_windows_words,
   Str = function(el)
     el.text = renamed(el.text)
     return el

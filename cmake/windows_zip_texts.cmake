@@ -31,4 +31,19 @@ foreach(text README.md:README.txt:ON:ON LICENSE:LICENSE.txt:OFF:OFF CHANGELOG.md
     VERBATIM)
   list(APPEND windows_texts ${PROJECT_BINARY_DIR}/zip/${name})
 endforeach()
-add_custom_target(windows_texts ALL DEPENDS ${windows_texts})
+# The examples' tables as fdswave.exe prints them, with CR LF.
+set(windows_example_tables "")
+foreach(example IN LISTS FDSWAVE_EXAMPLES)
+  if(NOT example MATCHES "[.]txt$")
+    continue()
+  endif()
+  get_filename_component(example_name ${example} NAME)
+  set(table ${PROJECT_BINARY_DIR}/zip/examples/${example_name})
+  add_custom_command(OUTPUT ${table}
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${example} -DOUT=${table}
+      -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/${example} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    VERBATIM)
+  list(APPEND windows_example_tables ${table})
+endforeach()
+add_custom_target(windows_texts ALL DEPENDS ${windows_texts} ${windows_example_tables})

@@ -81,11 +81,16 @@ trap 'rm -f "$broken"; rm -rf "$unpacked"' EXIT
 (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$zip")
 folder="$unpacked/fdswave-$version-macos"
 listing="$(cd "$folder" && ls -A | tr '\n' ' ')"
-expected="FIRST-START.txt LICENSE.txt README.txt examples fdswave fdswave-chart fdswave-chart.1 fdswave.1 "
+expected="FIRST-START.txt LICENSE.txt README.txt examples fdswave fdswave-chart fdswave-chart.1 fdswave.1 page "
 [[ "$listing" == "$expected" ]] || { echo "$zip holds $listing, not $expected"; exit 1; }
 [[ -x "$folder/fdswave" && -x "$folder/fdswave-chart" ]]
 for example in examples/*.wav examples/*.txt examples/sine100.svg; do
     cmp "$example" "$folder/$example"
+done
+# The page, as the web build made it.
+[[ "$(cd "$folder/page" && ls -A | tr '\n' ' ')" == "app.js converter.js index.html reports.js style.css " ]]
+for file in build/web/page/*; do
+    cmp "$file" "$folder/page/${file##*/}"
 done
 # The zip's documents name only files that it holds (beside them or, by name,
 # in examples/) or that stand for the reader's own (tests/readers_own_files.txt).

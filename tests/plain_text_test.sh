@@ -5,7 +5,7 @@
 # its section, a file by its text), pictures dropped, a table too wide for one
 # line wrapped within 80 columns, wrapped list items nested and with a code
 # block kept whole, the section named first moved up, file names turned into
-# the zip's where they stand alone, CR LF line ends.
+# the zip's where they stand alone, CR LF line ends, a UTF-8 byte-order mark.
 #   plain_text_test.sh CMAKE PANDOC SOURCE_DIR
 set -euo pipefail
 cmake="$1"
@@ -109,7 +109,8 @@ TEXT
 "$cmake" -DIN=in.md -DOUT=out.txt -DMANUAL=ON "-DFIRST=Second part" \
     -DNAMES=README.md=README.txt,LICENSE=LICENSE.txt "-DPANDOC=$pandoc" \
     -P "$source_dir/cmake/windows_text.cmake"
-if ! cmp -s out.txt <(sed 's/$/\r/' expected.txt); then
+# UTF-8 with a byte-order mark, for Notepad before Windows 10 version 1903.
+if ! cmp -s out.txt <(printf '\xEF\xBB\xBF' && sed 's/$/\r/' expected.txt); then
     echo "FAIL the text differs from the expected one (- expected, + made):"
     diff -u expected.txt <(tr -d '\r' <out.txt) || true
     exit 1

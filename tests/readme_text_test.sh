@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The zip's README.txt and CHANGELOG.txt, for Notepad: CR LF line ends; no
+# The zip's README.txt and CHANGELOG.txt, for Notepad: UTF-8 with a
+# byte-order mark, CR LF line ends; no
 # Markdown left outside the commands of the sources' code blocks and code
 # spans, which are the only lines that may pass 80 characters (a command
 # longer than a line stands whole on a line of its own, with at most the ";"
@@ -19,8 +20,10 @@ export LC_ALL=C.UTF-8
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
-cmake -E tar xf "$zip"
+# As Explorer's "Extract All" unpacks it: into a folder of the zip's name.
 top="fdswave-$version-win64"
+mkdir "$top"
+(cd "$top" && cmake -E tar xf "$zip")
 readme="$top/README.txt"
 
 failures=0
@@ -42,7 +45,10 @@ plain_text() {
     name="$(basename "$text")"
     [[ "$(tr -d '\r' <"$text" | tr -cd '\n' | wc -c)" == "$(grep -c $'\r$' "$text")" ]] ||
         fail "$name: a line without CR LF"
-    tr -d '\r' <"$text" >"$name.lf"
+    # Notepad before Windows 10 version 1903 reads UTF-8 only after its mark.
+    [[ "$(head -c 3 "$text" | od -An -tx1 | tr -d ' \n')" == efbbbf ]] ||
+        fail "$name: no UTF-8 byte-order mark at its start"
+    tr -d '\r' <"$text" | sed '1s/^\xEF\xBB\xBF//' >"$name.lf"
     { awk '/^ *```/ { code = !code; next } code { sub(/^ +/, ""); print }' "$2"
       awk '/^ *```/ { code = !code; next } !code' "$2" | { grep -o '`[^`]*`' || true; } | tr -d '`'; } |
         sort -u >code.txt
@@ -88,9 +94,10 @@ for heading in "${headings[@]}"; do
 done
 first_section="$(grep -B1 -m2 -E '^-+$' readme.txt | sed -n 1p)"
 [[ "$first_section" == "On Windows" ]] || fail "the first section is \"$first_section\", not \"On Windows\""
-# The drop route, then the prompt, PowerShell's way to run the program and to save.
+# The drop route, then the prompt, the search path for the user's own folder,
+# and PowerShell's way through cmd /c.
 last=0
-for phrase in 'fdswave-drop.exe' 'Opening a prompt' '& .\fdswave.exe lead.wav' 'Set-Content'; do
+for phrase in 'fdswave-drop.exe' 'Opening a prompt' 'set "PATH=' 'cmd /c "fdswave lead.wav'; do
     at="$(grep -nF -m1 -- "$phrase" readme.txt | cut -d: -f1)"
     if [[ -z "$at" ]] || ((at < last)); then
         fail "\"$phrase\" is missing or comes too early (line ${at:-none}, after line $last)"
@@ -99,6 +106,13 @@ for phrase in 'fdswave-drop.exe' 'Opening a prompt' '& .\fdswave.exe lead.wav' '
     fi
 done
 grep -qF '*** Usage: fdswave.exe wave_file' readme.txt || fail "the usage line does not show fdswave.exe"
+# No PowerShell line, which nothing here can run; no POSIX path for a
+# Windows reader; no code span joined across a line into a run of spaces.
+! grep -nE '^ *& |Set-Content|\$env:|^ *```powershell' readme.txt || fail "README.txt holds a PowerShell line"
+! grep -nF '/dev/stdin' readme.txt || fail "README.txt speaks of /dev/stdin"
+grep -qF 'a pipe, such as a named pipe (\\.\pipe\NAME).' readme.txt || fail "report 66's meaning is not in Windows' terms"
+! grep -nE "Can't allocate +memory" readme.txt | grep -vF "Can't allocate memory" ||
+    fail "a code span joined across a line"
 # The zip by its name, with the version; no placeholder left.
 grep -qF "$top.zip" readme.txt || fail "README.txt does not name the zip $top.zip"
 ! grep -n 'VERSION' readme.txt || fail "README.txt leaves VERSION unfilled"
@@ -107,7 +121,8 @@ grep -qF "$top.zip" readme.txt || fail "README.txt does not name the zip $top.zi
 # with an extension, or a name in capitals such as LICENSE), or that names a
 # program, script or text as the zip holds them, must be in the zip. A Windows
 # path counts by its last part (.\fdswave.exe is fdswave.exe).
-(cd "$top" && find . -type f | sed 's|^\./||') | sort -u >zip.txt
+# A file in a folder of the zip counts by its path and by its name alone.
+(cd "$top" && find . -type f | sed 's|^\./||' && find . -type f | sed 's|.*/||') | sort -u >zip.txt
 # The tree's own files: what a build, a fuzzing run or a benchmark left there
 # (all ignored by git) is not the project's, and a seed named like a reader's
 # file must not count as one of the project's.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The Windows zip as a user unpacks it: one folder fdswave-VERSION-win64/ with
-# the converter, the chart command, the program to drop files on, the README's
-# user part, the license and the changelog, the license with CR LF line ends;
-# each program's version information as Windows reads it (under Wine) and its
-# manifest.
+# The Windows zip as a user unpacks it: Explorer's "Extract All" makes a
+# folder of the zip's name, so the zip holds no folder of its own to nest in
+# it, but the converter, the chart command, the program to drop files on, the
+# README's user part, the license and the changelog, the license with CR LF
+# line ends, the examples (the tables with CR LF, as fdswave.exe prints them)
+# in examples/ and the page in page/; each program's version information as
+# Windows reads it (under Wine) and its manifest.
 #   windows_zip_test.sh WINE ZIP PROBE_EXE VERSION SOURCE_DIR
 set -euo pipefail
 wine="$1"
@@ -15,8 +17,9 @@ export WINEDEBUG=-all
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
-cmake -E tar xf "$zip"
 top="fdswave-$version-win64"
+mkdir "$top"
+(cd "$top" && cmake -E tar xf "$zip")
 
 failures=0
 fail() {
@@ -24,16 +27,47 @@ fail() {
     failures=$((failures + 1))
 }
 
-listing="$(find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)"
-expected_listing="$top
-$top/CHANGELOG.txt
-$top/LICENSE.txt
-$top/README.txt
-$top/fdswave-chart.exe
-$top/fdswave-drop.exe
-$top/fdswave.exe"
+listing="$(cd "$top" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)"
+expected_listing="CHANGELOG.txt
+LICENSE.txt
+README.txt
+examples
+examples/saw256.txt
+examples/saw256.wav
+examples/sine100.svg
+examples/sine100.txt
+examples/sine100.wav
+examples/square80-list.txt
+examples/square80-list.wav
+examples/triangle48.txt
+examples/triangle48.wav
+fdswave-chart.exe
+fdswave-drop.exe
+fdswave.exe
+page
+page/app.js
+page/converter.js
+page/index.html
+page/reports.js
+page/style.css"
 [[ "$listing" == "$expected_listing" ]] || fail "the zip holds:
 $listing"
+
+# The examples: the sounds and the chart as they are, the tables with CR LF.
+for example in "$source_dir"/examples/*.wav "$source_dir/examples/sine100.svg"; do
+    cmp -s "$example" "$top/examples/${example##*/}" || fail "examples/${example##*/} is not the source's"
+done
+for table in "$source_dir"/examples/*.txt; do
+    cmp -s "$top/examples/${table##*/}" <(sed 's/$/\r/' "$table") ||
+        fail "examples/${table##*/} is not the source's table with CR LF line ends"
+done
+# The page of this version, whose index.html loads the other four files.
+grep -qF "<p id=\"version\">fdswave $version</p>" "$top/page/index.html" ||
+    fail "page/index.html is not the page of version $version"
+for file in style.css app.js reports.js converter.js; do
+    grep -qE "(src|href)=\"$file\"" "$top/page/index.html" || fail "page/index.html does not load $file"
+    [[ -s "$top/page/$file" ]] || fail "page/$file is empty"
+done
 
 # Every line ends with CR LF, the last one too; the text is the source's.
 cmp -s "$top/LICENSE.txt" <(sed 's/$/\r/' "$source_dir/LICENSE") ||
@@ -67,4 +101,4 @@ done | sort -u | wc -l)"
 ((descriptions == 3)) || fail "the three programs do not have three descriptions"
 
 ((failures == 0)) || { echo "$failures failed"; exit 1; }
-echo "the zip holds $top/ with the converter, the drop program, the manual, license and changelog as expected"
+echo "the zip holds, without a folder of its own, the converter, the drop program, the manual, license, changelog, examples and page as expected"

@@ -16,11 +16,19 @@
 #     both orders, and a song beside a dropped .wav: no dropped file and no
 #     .mml that is not a table is ever written;
 #   - one folder by two paths (C: and Z:): one target;
-#   - names that Win32 path handling would change (a trailing dot or space,
-#     NUL) beside the file it would make of them; an empty name, a drive root,
-#     a table name past 255 characters;
-#   - a converter killed by the system (a file-size limit) and a drop stopped
-#     midway: the older .mml stays, no temporary file is left;
+#   - a song, an empty .mml, a table saved as UTF-16, one renumbered @FM03 and
+#     a saved failure report in the place of the .mml, each named for what it
+#     is;
+#   - names that Win32 path handling would change (a trailing dot or space)
+#     beside the file it would make of them; an empty name, a drive root, a
+#     table name past 255 characters; names that Windows keeps for devices
+#     (AUX, CON, COM1, LPT1, NUL, COM¹, with any extension);
+#   - a converter killed by the system (a file-size limit), one that cannot
+#     write, one ended as taskkill /F ends it, and a drop stopped midway: the
+#     older .mml stays, no temporary file is left;
+#   - one file dropped twice; a whole folder's files, the ones that are not
+#     WAV files named on one line; a file gone since the drop; the refused
+#     files named again before the count;
 #   - a refused file among good ones: its report, meaning and fix, its older
 #     .mml kept; the fix with the file's own name and the new file's beside
 #     it, in cmd's double quotes;
@@ -34,7 +42,8 @@
 #     for Windows are not here): the file read stays as it was, and what the
 #     command writes converts; a refused name with a % gets a note that cmd
 #     may read it as part of a variable;
-#   - no fdswave.exe beside the program: said once, nothing written;
+#   - no fdswave.exe beside the program: said once with the fix, nothing
+#     written;
 #   - targets that cannot be written: a folder in the .mml's place, a .mml
 #     that another program holds open (twice, for two files of one target),
 #     and a read-only folder (immutable when run as root, which ignores
@@ -70,8 +79,10 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$dir"
-cmake -E tar xf "$zip"
+# As Explorer's "Extract All" unpacks it: into a folder of the zip's name.
 top="$dir/fdswave-$version-win64"
+mkdir "$top"
+(cd "$top" && cmake -E tar xf "$zip")
 drop_exe="$top/fdswave-drop.exe"
 
 failures=0
@@ -254,27 +265,52 @@ for order in mml-first wav-first; do
     is_song songs/castle.mml || fail "$order: the song castle.mml was changed"
     cmp -s songs/x.mml "$examples/${waves[2]}.wav" || fail "$order: the WAV file x.mml was changed"
     for stem in castle x; do
-        shows "\"$stem.wav\" $(in_folder songs) not converted: its table would replace \"$stem.mml\", which was dropped with it, and no dropped file is ever replaced."
-        shows "\"$stem.mml\" $(in_folder songs) not converted: its table would take its own name and replace it. If it is a WAV file, rename it to end in .wav, then drop it again."
+        shows "\"$stem.wav\" $(in_folder songs) not converted: its table would replace \"$stem.mml\", which was dropped with it, and no dropped file is ever replaced. Select the WAV files alone (sort the folder by Type in Explorer), then drop them again."
     done
+    # The song, no WAV file, is listed on one line; the WAV file named x.mml is not.
+    shows "\"x.mml\" $(in_folder songs) not converted: its table would take its own name and replace it. If it is a WAV file, rename it to end in .wav, then drop it again."
+    shows "1 file is not a WAV file, so it was not converted: \"castle.mml\". To convert a sound of another kind, make a WAV file of it first (README.txt, \"Which WAV files are read\")."
+    ! grep -qF '"castle.mml" in' out.txt || fail "$order: the song castle.mml got a line of its own: $(cat out.txt)"
     shows "0 of 4 files converted."
     [[ "$(ls songs)" == $'castle.mml\ncastle.wav\nx.mml\nx.wav' ]] || fail "$order: songs/ holds: $(ls songs)"
 done
 # Not dropped, the song is no table: kept, and the window says how to go on.
-# An empty .mml is no table either. A table of fdswave, with the CR LF of
-# Windows or the LF of other systems, is replaced.
+# Nor are an empty .mml, a table saved as UTF-16 by Windows PowerShell 5.1's
+# >, a table renumbered @FM03 and a failure report that a plain > saved: each
+# kept and named for what it is. A table of fdswave, with the CR LF of Windows
+# or the LF of other systems, is replaced.
 printf '' >songs/x.mml
 put songs/lf.wav 2
 cp "$examples/${waves[3]}.txt" songs/lf.mml
-drop songs/castle.wav songs/x.wav songs/lf.wav
+put songs/wide.wav 0
+{ printf '\xff\xfe'; crlf_of "$examples/${waves[3]}.txt" | iconv -f UTF-8 -t UTF-16LE; } >songs/wide.mml
+put songs/third.wav 1
+crlf_of "$examples/${waves[3]}.txt" | sed '1s/^@FM00/@FM03/' >songs/third.mml
+put songs/report.wav 2
+printf 'LINE_NO: 63\r\n*** Invalid file: report.wav\r\n\r\n' >songs/report.mml
+sums_before="$(cd songs && md5sum -- castle.mml x.mml wide.mml third.mml report.mml)"
+drop songs/castle.wav songs/x.wav songs/lf.wav songs/wide.wav songs/third.wav songs/report.wav
 expect_status 1 "a song beside a dropped .wav"
-is_song songs/castle.mml || fail "the song castle.mml, not dropped, was changed"
-[[ ! -s songs/x.mml ]] || fail "the empty x.mml was changed"
+[[ "$(cd songs && md5sum -- castle.mml x.mml wide.mml third.mml report.mml)" == "$sums_before" ]] ||
+    fail "a .mml that is not one table was changed"
 has_table songs/lf.mml 2 || fail "lf.mml, an older table with LF line ends, was not replaced"
-for stem in castle x; do
-    shows "\"$stem.wav\" $(in_folder songs) not converted: \"$stem.mml\" holds something other than one table of fdswave (a song, or other text), so it is kept. Rename or move it, then drop the file again."
+kept_lines=(
+    castle "holds something other than one table of fdswave (a song, or other text), so it is kept. Rename or move it, then drop the file again."
+    x "is empty, so it is kept: only a .mml that holds one table is replaced. Delete it, then drop the file again."
+    wide "holds a table saved as UTF-16 text, as the > of Windows PowerShell 5.1 saves it, which music compilers do not read; it is kept. Delete it, then drop the file again: the new table is saved as plain text."
+    third "holds a table numbered @FM03 (renumbered for a song), so it is kept. Rename or move it, then drop the file again."
+    report "holds a failure report of fdswave, as a plain > saves it in the place of a table, so it is kept. Delete it, then drop the file again.")
+for ((i = 0; i < ${#kept_lines[@]}; i += 2)); do
+    stem="${kept_lines[i]}"
+    shows "\"$stem.wav\" $(in_folder songs) not converted: \"$stem.mml\" ${kept_lines[i + 1]}"
 done
 shows "\"lf.wav\" converted to \"lf.mml\" $(in_folder songs), replacing its older table."
+# The files refused, named again before the count.
+shows "Not converted, for the reasons above:"
+for stem in castle x wide third report; do
+    shows "  \"$stem.wav\" $(in_folder songs)"
+done
+shows "1 of 6 files converted."
 no_scratch songs
 
 # --- one folder by two paths: Wine's drive C: and the same folder through Z:
@@ -302,29 +338,50 @@ put exact/song.wav 0
 put 'exact/song.wav.' 1
 put exact/tone.wav 2
 put 'exact/tone.wav ' 1
-put exact/nul.wav 2
 mkdir exact/sub
 long_stem="$(printf 'n%.0s' {1..253})"
 put "exact/$long_stem.w" 0
-exact_inputs=(song.wav 'song.wav.' tone.wav 'tone.wav ' nul.wav "$long_stem.w")
+exact_inputs=(song.wav 'song.wav.' tone.wav 'tone.wav ' "$long_stem.w")
 sums_before="$(cd exact && md5sum -- "${exact_inputs[@]}")"
-drop 'exact/song.wav.' 'exact/sub/../tone.wav ' exact/nul.wav '' "$(windows_path "$dir/exact/sub")" 'Z:\' \
+drop 'exact/song.wav.' 'exact/sub/../tone.wav ' '' "$(windows_path "$dir/exact/sub")" 'Z:\' \
     "exact/$long_stem.w"
 expect_status 1 "names that Win32 path handling would change"
 [[ "$(cd exact && md5sum -- "${exact_inputs[@]}")" == "$sums_before" ]] || fail "a dropped file was changed"
 has_table 'exact/song.wav.mml' 1 || fail "song.wav.mml is not the table of \"song.wav.\""
 has_table exact/tone.mml 1 || fail "tone.mml is not the table of \"tone.wav \""
-has_table exact/nul.mml 2 || fail "nul.mml is not the table of nul.wav"
 [[ ! -e exact/song.mml ]] || fail "song.wav was converted in the place of \"song.wav.\""
 shows "\"song.wav.\" converted to \"song.wav.mml\" $(in_folder exact)."
 shows "\"tone.wav \" converted to \"tone.mml\" $(in_folder exact)."
-shows "\"nul.wav\" converted to \"nul.mml\" $(in_folder exact)."
 shows "An empty name was given: there is no file to convert."
 shows "\"$(windows_path "$dir/exact/sub")\" not converted: it is a folder, not a WAV file. Drop the WAV files in it."
 shows "\"Z:\\\" not converted: it is a folder, not a WAV file. Drop the WAV files in it."
 shows "\"$long_stem.w\" $(in_folder exact) not converted: the name of its table would be 257 characters long, and a name has at most 255. Give the file a shorter name, then drop it again."
-shows "3 of 7 files converted."
+shows "2 of 6 files converted."
 no_scratch exact
+
+# --- names that Windows keeps for devices, whatever follows them: refused, as
+# ordinary programs could not open their tables; names like them convert
+mkdir devices
+device_names=(aux.wav CON.wav COM1.wav lpt1.WAV nul 'COM¹.wav' 'con .x.wav')
+devices=(AUX CON COM1 LPT1 NUL 'COM¹' CON)
+renamed=(aux-wave.wav CON-wave.wav COM1-wave.wav lpt1-wave.WAV nul-wave.wav 'COM¹-wave.wav' 'con -wave.x.wav')
+for i in "${!device_names[@]}"; do
+    put "devices/${device_names[$i]}" "$i"
+done
+put devices/com10.wav 0
+put devices/console.wav 1
+drop "${device_names[@]/#/devices/}" devices/com10.wav devices/console.wav
+expect_status 1 "names kept for devices"
+for i in "${!device_names[@]}"; do
+    table="${device_names[$i]%%.*}"
+    [[ "${device_names[$i]}" == *.* ]] && table="${device_names[$i]%.*}"
+    shows "\"${device_names[$i]}\" $(in_folder devices) not converted: Windows keeps the name ${devices[$i]} for a device, whatever follows it, so ordinary programs could not open its table \"$table.mml\" (nor this file). Rename the WAV file, such as to \"${renamed[$i]}\", then drop it again."
+done
+has_table devices/com10.mml 0 || fail "com10.mml is not the table of com10.wav"
+has_table devices/console.mml 1 || fail "console.mml is not the table of console.wav"
+[[ "$(find devices -name '*.mml' | wc -l)" == 2 ]] || fail "devices/ holds: $(ls devices)"
+shows "2 of 9 files converted."
+no_scratch devices
 
 # --- a converter killed by the system: a file-size limit of 0 kills it at its
 # first write (Wine then reports status 0); the window's text goes through a
@@ -348,6 +405,69 @@ shows "\"one.wav\" $(in_folder killed) not converted: fdswave.exe ended without 
 shows "\"two.wav\" $(in_folder killed) not converted: fdswave.exe ended without printing a whole table (0 bytes; it may have been stopped), nothing written."
 shows "0 of 2 files converted."
 no_scratch killed
+# A converter that cannot write (the limit's signal ignored, so the write fails
+# with "file too large"): its error line, with the fix.
+mkdir full
+put full/one.wav 0
+older_table full/one.mml
+{
+    status=0
+    (trap '' XFSZ && ulimit -f 0 && exec "$wine" "$drop_exe" full/one.wav </dev/null 2>err.txt) ||
+        status=$?
+    echo "$status" >status.txt
+} | cat >out.txt
+status="$(cat status.txt)"
+expect_status 1 "a converter that cannot write"
+has_table full/one.mml 3 || fail "full: the older one.mml was changed"
+grep -qF "\"one.wav\" $(in_folder full) not converted: fdswave.exe could not write its table to a new file in its folder; \"one.mml\" stays as it was. It said: fdswave: cannot write " out.txt ||
+    fail "full: the converter's error line is not shown: $(cat out.txt)"
+shows "If the drive is full, make room on it; then drop the file again."
+no_scratch full
+# A converter ended from outside, as taskkill /F ends one: status 1, nothing
+# printed (the probe as fdswave.exe, ending itself so).
+mkdir ended
+cp "$drop_exe" ended/
+cp "$probe" ended/fdswave.exe
+put ended/one.wav 0
+older_table ended/one.mml
+status=0
+WINDOWS_PROBE_TERMINATE=1 timeout 120 "$wine" ended/fdswave-drop.exe ended/one.wav </dev/null >out.txt 2>err.txt ||
+    status=$?
+expect_status 1 "a converter ended by taskkill /F"
+has_table ended/one.mml 3 || fail "ended: the older one.mml was changed"
+shows "\"one.wav\" $(in_folder ended) not converted: fdswave.exe was ended before it finished (as the Task Manager's \"End task\" or taskkill /F end a program); \"one.mml\" stays as it was. Drop the file again."
+no_scratch ended
+
+# --- one file dropped twice, by two paths: converted once, said so
+mkdir twice
+put twice/a.wav 0
+drop twice/a.wav "$(windows_path "$dir/twice/a.wav")"
+expect_status 0 "one file dropped twice"
+has_table twice/a.mml 0 || fail "twice: a.mml is not its table"
+shows "\"a.wav\" $(in_folder twice) is the same file as \"a.wav\" $(in_folder twice), dropped twice: it is taken once, and the line for it above says how that went. Nothing more to do."
+shows "1 of 1 file converted."
+
+# --- a whole folder selected: the files that are not WAV files on one line,
+# without a fix each; a file gone since the drop
+mkdir whole
+put whole/one.wav 0
+put whole/two.wav 1
+song whole/song.mml
+printf 'notes\r\n' >whole/notes.txt
+cp "$examples/sine100.svg" whole/one.svg
+drop whole/notes.txt whole/one.svg whole/one.wav whole/song.mml whole/two.wav whole/gone.wav
+expect_status 1 "a whole folder"
+has_table whole/one.mml 0 || fail "whole: one.mml is not its table"
+has_table whole/two.mml 1 || fail "whole: two.mml is not its table"
+is_song whole/song.mml || fail "whole: song.mml was changed"
+shows "3 files are not WAV files, so they were not converted: \"notes.txt\", \"one.svg\", \"song.mml\". To convert a sound of another kind, make a WAV file of it first (README.txt, \"Which WAV files are read\")."
+shows "\"gone.wav\" $(in_folder whole) not converted: there is no file of that name there: it was moved, renamed or deleted since it was dropped. Find it in Explorer, then drop it again."
+! grep -qE 'What it means|"(notes.txt|one.svg|song.mml)" in' out.txt ||
+    fail "whole: a file that is not a WAV file got lines of its own: $(cat out.txt)"
+shows "Not converted, for the reasons above:"
+shows "  \"gone.wav\" $(in_folder whole)"
+shows "2 of 6 files converted."
+no_scratch whole
 
 # --- a drop stopped midway, as by closing its window while it converts: on a
 # terminal of its own (tmux), which goes away with every process on it. The
@@ -421,7 +541,7 @@ fix="${fix//input-cycle.wav/\"bad-cycle.wav\"}"
 fix="${fix//input.wav/\"bad.wav\"}"
 for line in "\"bad.wav\" $(in_folder mixed) refused; \"bad.mml\" stays as it was:" 'LINE_NO: 63' \
     '*** Invalid file: bad.wav' "What it means: $meaning" "How to fix it: $fix" \
-    '2 of 3 files converted.'; do
+    'Not converted, for the reasons above:' "  \"bad.wav\" $(in_folder mixed)" '2 of 3 files converted.'; do
     shows "$line"
 done
 no_scratch mixed
@@ -601,8 +721,9 @@ timeout 120 "$wine" alone/fdswave-drop.exe alone/one.wav alone/two.wav </dev/nul
 expect_status 1 "no converter beside the program"
 is_older alone/one.mml || fail "one.mml was changed without a converter"
 [[ ! -e alone/two.mml ]] || fail "two.mml was written without a converter"
-[[ "$(grep -cF "fdswave.exe could not be started from \"$(windows_path "$dir/alone")\": " out.txt)" == 1 ]] ||
-    fail "not one report of the converter that could not be started: $(cat out.txt)"
+[[ "$(grep -F "fdswave.exe could not be started from \"$(windows_path "$dir/alone")\": " out.txt |
+    grep -cF '. fdswave-drop.exe runs the fdswave.exe of its own folder, and that folder has none. Unpack the whole zip (right-click it, "Extract All...") and drop the files on the fdswave-drop.exe of the unpacked folder.')" == 1 ]] ||
+    fail "not one report, with its fix, of the converter that could not be started: $(cat out.txt)"
 shows "0 of 2 files converted."
 no_scratch alone
 
@@ -629,7 +750,9 @@ if [[ -n "$locked_by" ]]; then
     [[ "$(ls locked)" == $'bad.wav\ngood.mml\ngood.wav' ]] || fail "locked/ holds: $(ls locked)"
     for name in good.wav bad.wav; do
         line="\"$name\" $(in_folder locked) not converted: no file can be written in its folder:"
-        grep -qF "$line" out.txt || fail "the read-only folder: no \"$line\": $(cat out.txt)"
+        grep -F "$line" out.txt |
+            grep -qF ". The table is written beside the WAV file: copy the WAV file to a folder of yours, such as Documents, and drop the copy." ||
+            fail "the read-only folder: no \"$line\" with its fix: $(cat out.txt)"
     done
     shows "0 of 2 files converted."
 fi

@@ -5,8 +5,14 @@
 # older result, which it replaces; a refused file beside an older result,
 # which stays, with the report shown; a refused file alone, where no result
 # appears. No .new file may be left anywhere, and in the batch file
-# %errorlevel% after the line is 0 on success and 1 on a refusal.
-#   wine_save_test.sh WINE FDSWAVE_EXE README EXAMPLES_DIR [CHART_EXE]
+# %errorlevel% after the line is 0 on success and 1 on a refusal. The same
+# lines through cmd /c, as PowerShell users are given them (save-ps-cmd,
+# save-chart-ps-cmd), likewise. The lines that put the program's folder on the
+# search path and go to the user's folder (path-cmd), typed and in a batch
+# file, then the save line there. With PROBE_EXE, the save line's refusal of a
+# file of a non-ASCII name on a console (a terminal, tmux) of code page 1252
+# (en_US) and 932 (ja_JP): the screen shows the name as it is.
+#   wine_save_test.sh WINE FDSWAVE_EXE README EXAMPLES_DIR [CHART_EXE [PROBE_EXE]]
 # (CHART_EXE: fdswave-chart.exe, by default the one beside FDSWAVE_EXE)
 set -euo pipefail
 wine="$1"
@@ -14,9 +20,11 @@ exe="$(realpath "$2")"
 readme="$(realpath "$3")"
 examples="$(realpath "$4")"
 chart_exe="$(realpath "${5:-$(dirname "$2")/fdswave-chart.exe}")"
+probe="${6:+$(realpath "$6")}"
 export WINEDEBUG=-all
 dir="$(mktemp -d)"
-trap 'rm -rf "$dir"' EXIT
+socket="fdswave-save-$$"
+trap 'for s in "$socket"-*; do tmux -L "$s" kill-server 2>/dev/null || true; done; rm -rf "$dir"' EXIT
 source "$(dirname "$0")/readme_block.sh"
 cd "$dir"
 crlf() { sed 's/$/\r/'; }
@@ -88,6 +96,88 @@ check() {
 }
 check save-cmd lead.mml
 check save-chart-cmd lead.svg
+check save-ps-cmd lead.mml
+check save-chart-ps-cmd lead.svg
+
+# The program in a folder of its own (a name with a space), the files in the
+# user's folders; run from a third folder. The README's folders stand for these.
+windows_path() { local p="Z:$1"; echo "${p//\//\\}"; }
+path_lines="$(block path-cmd)"
+[[ "$path_lines" == *'C:\Tools\fdswave-VERSION-win64'* && "$path_lines" == *'C:\Music\waves'* ]] ||
+    fail "the path-cmd lines do not name C:\Tools\fdswave-VERSION-win64 and C:\Music\waves: $path_lines"
+mkdir -p "$dir/tools/fdswave x" "$dir/elsewhere"
+cp "$exe" "$dir/tools/fdswave x/fdswave.exe"
+save_line="$(block save-cmd)"
+for way in typed batch; do
+    for case in converts refused; do
+        work="$dir/user-$way-$case"
+        mkdir "$work"
+        if [[ "$case" == converts ]]; then
+            cp "$examples/sine100.wav" "$work/lead.wav"
+        else
+            printf 'RIFX' >"$work/lead.wav"
+        fi
+        lines="${path_lines//'C:\Tools\fdswave-VERSION-win64'/$(windows_path "$dir/tools/fdswave x")}"
+        lines="${lines//'C:\Music\waves'/$(windows_path "$work")}"
+        if [[ "$way" == typed ]]; then
+            # A line at a time, each once the one before has run.
+            { while IFS= read -r line; do printf '%s\r\n' "$line"; sleep 2; done <<<"$lines"
+              printf '%s\r\n' "$save_line"; sleep 3; } |
+                (cd "$dir/elsewhere" && "$wine" cmd) >"$work.out" 2>"$work.err"
+        else
+            { printf '%s\r\n' '@echo off'; sed 's/$/\r/' <<<"$lines"; printf '%s\r\n' "$save_line" 'echo errorlevel=%errorlevel%'; } >"$dir/elsewhere/run.bat"
+            (cd "$dir/elsewhere" && "$wine" cmd /c run.bat) >"$work.out" 2>"$work.err" || true
+            rm "$dir/elsewhere/run.bat"
+            want=1
+            [[ "$case" != converts ]] || want=0
+            grep -qx "errorlevel=$want"$'\r' "$work.out" ||
+                fail "$work: not errorlevel=$want after the lines: $(cat "$work.out" "$work.err")"
+        fi
+        if [[ "$case" == converts ]]; then
+            cmp -s "$work/lead.mml" <(crlf <"$examples/sine100.txt") ||
+                fail "$work: lead.mml is not the table: $(cat "$work.out" "$work.err")"
+        else
+            [[ ! -e "$work/lead.mml" ]] || fail "$work: lead.mml was made"
+            grep -qF '*** Invalid file: lead.wav'$'\r' "$work.out" || fail "$work: the report was not shown"
+        fi
+        expected_files=lead.wav
+        [[ "$case" != converts ]] || expected_files=$'lead.mml\nlead.wav'
+        [[ "$(ls "$work")" == "$expected_files" ]] || fail "$work holds: $(ls "$work")"
+        [[ -z "$(ls "$dir/elsewhere")" ]] || fail "$way: a file was left in the current folder: $(ls "$dir/elsewhere")"
+    done
+done
+
+# The save line's refusal of a file of a non-ASCII name, on a console of code
+# page 1252 and of 932: the report names the file as it is.
+if [[ -n "$probe" ]]; then
+    name='リードé'
+    for locale in en_US.UTF-8:1252 ja_JP.UTF-8:932; do
+        code_page="${locale#*:}"
+        locale="${locale%:*}"
+        actual="$(LC_ALL="$locale" "$wine" "$probe" code-page 2>/dev/null | tr -d '\r')"
+        [[ "$actual" == "$code_page" ]] ||
+            { fail "under $locale Wine's code page is $actual, not $code_page (locale missing?)"; continue; }
+        work="$dir/page-$code_page"
+        mkdir "$work"
+        cp "$exe" "$work/fdswave.exe"
+        printf 'RIFX' >"$work/$name.wav"
+        printf '%s' "${save_line//lead/$name}" >"$work.line"
+        tmux -u -L "$socket-$code_page" new-session -d -x 150 -y 20 -c "$work" \
+            "LC_ALL=$locale '$wine' cmd /c \"\$(cat '$work.line')\"; echo \"status \$?\"; sleep 120"
+        screen=""
+        for _ in $(seq 1 600); do
+            screen="$(tmux -u -L "$socket-$code_page" capture-pane -p -J)"
+            grep -q '^status ' <<<"$screen" && break
+            sleep 0.1
+        done
+        tmux -L "$socket-$code_page" kill-server 2>/dev/null || true
+        shown="$(grep -v '^$' <<<"$screen")"
+        [[ "$shown" == "LINE_NO: 63"$'\n'"*** Invalid file: $name.wav"$'\n'"status 1" ]] ||
+            fail "code page $code_page: the console showed:
+$screen"
+        [[ "$(ls "$work")" == $'fdswave.exe\n'"$name.wav" ]] || fail "code page $code_page: $work holds $(ls "$work")"
+    done
+fi
 
 if ((failures)); then
     exit 1

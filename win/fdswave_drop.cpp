@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cwchar>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -202,6 +203,51 @@ bool same_name(const std::wstring& a, const std::wstring& b) {
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+// The device that Windows keeps the file name `name` for, whatever follows its
+// first dot ("aux.mml" is AUX), or empty. Ordinary programs open the device,
+// not such a file: only a \\?\ path, as this program uses, reaches it.
+std::wstring reserved_device(const std::wstring& name) {
+    std::wstring base = name.substr(0, name.find(L'.'));
+    while (!base.empty() && base.back() == L' ') {
+        base.pop_back();
+    }
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+        if (same_name(base, device)) {
+            return device;
+        }
+    }
+    // COM1 to COM9 and LPT1 to LPT9, also with the superscript digits 1 to 3.
+    if (base.size() == 4 &&
+        (same_name(base.substr(0, 3), L"COM") || same_name(base.substr(0, 3), L"LPT"))) {
+        const wchar_t digit = base[3];
+        if ((digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' ||
+            digit == L'\u00B3') {
+            return (same_name(base.substr(0, 3), L"COM") ? L"COM" : L"LPT") +
+                   std::wstring(1, digit);
+        }
+    }
+    return {};
+}
+
+// `name` with "-wave" after its part before the first dot, as a name to rename
+// a file of a reserved name to: "aux.wav" as "aux-wave.wav".
+std::wstring unreserved_name(const std::wstring& name) {
+    const std::size_t dot = name.find(L'.');
+    return dot == std::wstring::npos ? name + L"-wave.wav"
+                                     : name.substr(0, dot) + L"-wave" + name.substr(dot);
+}
+
+// True when `name` ends in .wav or .wave, in any case.
+bool has_wave_extension(const std::wstring& name) {
+    for (const wchar_t* extension : {L".wav", L".wave"}) {
+        const std::size_t length = std::wcslen(extension);
+        if (name.size() > length && same_name(name.substr(name.size() - length), extension)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // True when `bytes` are one definition exactly as fdswave prints it: its four
 // lines, with the CR LF line ends of Windows or the LF of other systems, and
 // every entry from 00 to 63.
@@ -235,6 +281,53 @@ bool is_one_table(std::string_view bytes) {
         table[i] = static_cast<std::uint8_t>((tens - '0') * 10 + (ones - '0'));
     }
     return text == fdswave::wavetable_text(table);
+}
+
+// Why a .mml that starts with `bytes` and is not one table as fdswave writes it
+// is kept, and what to do: the rest of a sentence that starts with its name.
+std::string kept_because(std::string_view bytes) {
+    if (bytes.empty()) {
+        return "is empty, so it is kept: only a .mml that holds one table is replaced. Delete it, "
+               "then drop the file again.";
+    }
+    // Windows PowerShell 5.1's > saves text as UTF-16 (little-endian, with a
+    // byte-order mark); of ASCII text every second byte is 0.
+    std::string text(bytes);
+    bool utf16 = false;
+    if (bytes.size() % 2 == 0 && bytes.substr(0, 2) == "\xFF\xFE") {
+        std::string narrow;
+        utf16 = true;
+        for (std::size_t i = 2; utf16 && i < bytes.size(); i += 2) {
+            utf16 = bytes[i + 1] == '\0' && static_cast<unsigned char>(bytes[i]) < 0x80;
+            narrow += bytes[i];
+        }
+        if (utf16) {
+            text = narrow;
+        }
+    }
+    if (text.rfind("LINE_NO: ", 0) == 0) {
+        return "holds a failure report of fdswave, as a plain > saves it in the place of a table, "
+               "so it is kept. Delete it, then drop the file again.";
+    }
+    // A table of another number: @FM03 for @FM00.
+    std::string number;
+    if (text.size() > 5 && text.rfind("@FM", 0) == 0 && text[3] >= '0' && text[3] <= '9' &&
+        text[4] >= '0' && text[4] <= '9') {
+        number = text.substr(0, 5);
+        text.replace(3, 2, "00");
+    }
+    if (is_one_table(text) && utf16) {
+        return "holds a table saved as UTF-16 text, as the > of Windows PowerShell 5.1 saves it, "
+               "which music compilers do not read; it is kept. Delete it, then drop the file "
+               "again: the new table is saved as plain text.";
+    }
+    if (is_one_table(text) && number != "@FM00") {
+        return "holds a table numbered " + number +
+               " (renumbered for a song), so it is kept. Rename or move it, then drop the file "
+               "again.";
+    }
+    return "holds something other than one table of fdswave (a song, or other text), so it is "
+           "kept. Rename or move it, then drop the file again.";
 }
 
 // What a report means and how to fix it, from the table of reports; false for
@@ -393,7 +486,62 @@ std::string without_returns(std::string_view text) {
     return lines;
 }
 
-enum class Outcome { converted, refused, not_started };
+// What a pipe holds now, without its CRs and its last line end.
+std::string waiting_text(HANDLE pipe) {
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) {
+        return "";
+    }
+    std::string bytes(std::min(waiting, MOST_OUTPUT_SHOWN), '\0');
+    DWORD got = 0;
+    if (!ReadFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) {
+        return "";
+    }
+    bytes.resize(got);
+    std::string text = without_returns(bytes);
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// True unless the file at `path` can be read and does not start as a WAV file
+// does ("RIFF", a length, "WAVE").
+bool starts_as_wave(const std::wstring& path) {
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string bytes;
+    if (!file.valid() || !read_start(file.get(), 12, bytes)) {
+        return true;
+    }
+    return bytes.size() == 12 && bytes.rfind("RIFF", 0) == 0 && bytes.substr(8) == "WAVE";
+}
+
+// How to go on when no file can be written in a dropped file's folder, for the
+// system's `error`.
+std::string unwritable_fix(DWORD error) {
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+        return " Make room on that drive, then drop the file again.";
+    }
+    return " The table is written beside the WAV file: copy the WAV file to a folder of yours, "
+           "such as Documents, and drop the copy.";
+}
+
+// How to go on when fdswave.exe could not be started, for the system's `error`.
+std::string not_started_fix(DWORD error) {
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return " fdswave-drop.exe runs the fdswave.exe of its own folder, and that folder has "
+               "none. Unpack the whole zip (right-click it, \"Extract All...\") and drop the "
+               "files on the fdswave-drop.exe of the unpacked folder.";
+    }
+    return " Check that fdswave.exe is in that folder and that no security program keeps it "
+           "from running, then drop the files again.";
+}
+
+// skipped: not a WAV file, among others dropped (a whole folder's files);
+// repeated: a file dropped before in the same drop.
+enum class Outcome { converted, refused, not_started, skipped, repeated };
 
 // A table that this drop has written: where, and from which file.
 struct Claim {
@@ -408,8 +556,15 @@ struct Claim {
 
 class Dropper {
 public:
-    Dropper(std::wstring converter, std::wstring chart, std::vector<FileIdentity> inputs)
-        : converter_(std::move(converter)), chart_(std::move(chart)), inputs_(std::move(inputs)) {}
+    // `several`: more than one file was dropped, as when a whole folder is
+    // selected; then the files that are not WAV files are only listed.
+    Dropper(std::wstring converter, std::wstring chart, std::vector<FileIdentity> inputs,
+            bool several)
+        : converter_(std::move(converter)), chart_(std::move(chart)), inputs_(std::move(inputs)),
+          several_(several) {}
+
+    // The names of the files that were not WAV files, in order.
+    const std::vector<std::string>& skipped() const { return skipped_; }
 
     Outcome convert(const std::wstring& word) {
         if (word.empty()) {
@@ -427,6 +582,7 @@ public:
         const std::wstring name = name_of(input);
         const std::wstring folder = folder_of(input);
         const DWORD attributes = GetFileAttributesW(input.c_str());
+        const DWORD attributes_error = GetLastError();
         if (name.empty() ||
             (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))) {
             say(quoted(shown_folder(input)) +
@@ -434,10 +590,21 @@ public:
             return Outcome::refused;
         }
         const std::string shown = quoted(name) + " in " + quoted(shown_folder(folder));
+        if (attributes == INVALID_FILE_ATTRIBUTES && (attributes_error == ERROR_FILE_NOT_FOUND ||
+                                                      attributes_error == ERROR_PATH_NOT_FOUND)) {
+            say(shown + " not converted: there is no file of that name there: it was moved, "
+                        "renamed or deleted since it was dropped. Find it in Explorer, then drop "
+                        "it again.\n");
+            return Outcome::refused;
+        }
         if (held_open(input)) {
             say(shown + " not converted: it is open in another program, which keeps it from being "
                         "read. Close it there, then drop it again.\n");
             return Outcome::refused;
+        }
+        if (several_ && !has_wave_extension(name) && !starts_as_wave(input)) {
+            skipped_.push_back(quoted(name));
+            return Outcome::skipped;
         }
         const std::wstring table_file = table_name(name);
         const std::wstring table = folder + table_file;
@@ -453,6 +620,18 @@ public:
                 std::to_string(LONGEST_NAME) +
                 ". Give the file a shorter name, then drop it again.\n");
             return Outcome::refused;
+        }
+        const std::wstring device = reserved_device(table_file);
+        if (!device.empty()) {
+            say(shown + " not converted: Windows keeps the name " + utf8(device) +
+                " for a device, whatever follows it, so ordinary programs could not open its "
+                "table " +
+                shown_table + " (nor this file). Rename the WAV file, such as to " +
+                quoted(unreserved_name(name)) + ", then drop it again.\n");
+            return Outcome::refused;
+        }
+        if (repeated(input, shown)) {
+            return Outcome::repeated;
         }
 
         FileIdentity folder_identity;
@@ -475,7 +654,9 @@ public:
             for (const FileIdentity& dropped : inputs_) {
                 if (dropped == table_identity) {
                     say(shown + " not converted: its table would replace " + shown_table +
-                        ", which was dropped with it, and no dropped file is ever replaced.\n");
+                        ", which was dropped with it, and no dropped file is ever replaced. Select "
+                        "the WAV files alone (sort the folder by Type in Explorer), then drop them "
+                        "again.\n");
                     return Outcome::refused;
                 }
             }
@@ -487,13 +668,15 @@ public:
         DWORD error = 0;
         if (!make_scratch(folder, scratch, error)) {
             say(shown + " not converted: no file can be written in its folder: " + reason(error) +
-                ".\n");
+                "." + unwritable_fix(error) + "\n");
             return Outcome::refused;
         }
         DWORD status = 0;
-        if (!run(converter_, input, scratch.handle.get(), true, status, error)) {
+        std::string errors;
+        if (!run(converter_, input, scratch.handle.get(), status, error, errors)) {
             say("fdswave.exe could not be started from " +
-                quoted(shown_folder(folder_of(converter_))) + ": " + reason(error) + ".\n");
+                quoted(shown_folder(folder_of(converter_))) + ": " + reason(error) + "." +
+                not_started_fix(error) + "\n");
             return Outcome::not_started;
         }
         std::string output;
@@ -557,12 +740,18 @@ public:
                                                percent_note(name)
                                          : "";
             say(shown + " refused" + kept + ":\n" + report + "\n" + help + "\n");
-        } else if (status == 1) {
-            // The converter said why on standard error, which is this console.
+        } else if (status == 1 && !errors.empty()) {
             say(shown +
-                " not converted: fdswave.exe could not write its table to a file in its "
-                "folder" +
-                kept + ".\n");
+                " not converted: fdswave.exe could not write its table to a new file in its " +
+                "folder" + kept + ". It said: " + errors +
+                "\nIf the drive is full, make room on it; then drop the file again.\n");
+        } else if (status == 1) {
+            // Exit status 1 with nothing said on standard error: ended from
+            // outside, as TerminateProcess with status 1 does.
+            say(shown +
+                " not converted: fdswave.exe was ended before it finished (as the Task "
+                "Manager's \"End task\" or taskkill /F end a program)" +
+                kept + ". Drop the file again.\n");
         } else if (status == 0) {
             say(shown + " not converted: fdswave.exe ended without printing a whole table (" +
                 std::to_string(output.size()) + " bytes; it may have been stopped)" + kept + ".\n");
@@ -583,10 +772,11 @@ private:
         Scratch scratch;
         DWORD error = 0;
         DWORD status = 0;
+        std::string errors; // the chart command's own refusal, which the converter said first
         if (GetFileAttributesW(fdswave::platform::openable_path(chart_.c_str()).c_str()) ==
                 INVALID_FILE_ATTRIBUTES ||
             !make_scratch(folder, scratch, error) ||
-            !run(chart_, input, scratch.handle.get(), false, status, error) || status != 0) {
+            !run(chart_, input, scratch.handle.get(), status, error, errors) || status != 0) {
             return;
         }
         std::string svg;
@@ -609,6 +799,25 @@ private:
             cycle + " here:\n" + "sox -D " + quoted(name) + " -b 16 -c 1 -e signed-integer " +
             cycle + " trim " + std::to_string(start) + "s " + std::to_string(period) + "s\n" +
             percent_note(name));
+    }
+
+    // True, said, when the file at `input` was dropped before in this drop
+    // (by the same path or another); else notes it, as `shown`.
+    bool repeated(const std::wstring& input, const std::string& shown) {
+        FileIdentity identity;
+        if (!fdswave::drop::file_identity(input.c_str(), identity)) {
+            return false;
+        }
+        for (const auto& [earlier, earlier_shown] : seen_) {
+            if (earlier == identity) {
+                say(shown + " is the same file as " + earlier_shown +
+                    ", dropped twice: it is taken once, and the line for it above says how "
+                    "that went. Nothing more to do.\n");
+                return true;
+            }
+        }
+        seen_.emplace_back(identity, shown);
+        return false;
     }
 
     // Whether the existing .mml `table` may be replaced: only when it holds one
@@ -647,20 +856,18 @@ private:
             return false;
         }
         if (!is_one_table(bytes)) {
-            say(shown + " not converted: " + shown_table +
-                " holds something other than one table of fdswave (a song, or other text), so "
-                "it is kept. Rename or move it, then drop the file again.\n");
+            say(shown + " not converted: " + shown_table + " " + kept_because(bytes) + "\n");
             return false;
         }
         return true;
     }
 
     // Runs `program` (the converter or the chart command) on `input` with its
-    // standard output to `output`, and its standard error to this program's
-    // when `errors_shown`, and gives its exit status; false, with the system's
-    // error, when it could not be started.
+    // standard output to `output`, and gives its exit status and what it said
+    // on standard error; false, with the system's error, when it could not be
+    // started.
     static bool run(const std::wstring& program, const std::wstring& input, HANDLE output,
-                    bool errors_shown, DWORD& status, DWORD& error) {
+                    DWORD& status, DWORD& error, std::string& errors) {
         std::wstring command_line = fdswave::quote_argument<wchar_t>(program) + L" " +
                                     fdswave::quote_argument<wchar_t>(input);
         STARTUPINFOW startup{};
@@ -669,15 +876,20 @@ private:
         startup.hStdInput = nullptr;
         startup.hStdOutput = output;
         // The converter's own error line (a table that could not be written)
-        // goes where this program's errors go.
-        Handle errors;
-        HANDLE own_errors = errors_shown ? GetStdHandle(STD_ERROR_HANDLE) : nullptr;
-        HANDLE copy = nullptr;
-        if (own_errors != nullptr && own_errors != INVALID_HANDLE_VALUE &&
-            DuplicateHandle(GetCurrentProcess(), own_errors, GetCurrentProcess(), &copy, 0, TRUE,
-                            DUPLICATE_SAME_ACCESS)) {
-            errors.reset(copy);
-            startup.hStdError = copy;
+        // comes back through a pipe, to be shown with its file; the pipe holds
+        // that one line whole, so the converter never waits for it to be read.
+        Handle error_reader;
+        Handle error_writer;
+        SECURITY_ATTRIBUTES inherited{};
+        inherited.nLength = sizeof inherited;
+        inherited.bInheritHandle = TRUE;
+        HANDLE reader = nullptr;
+        HANDLE writer = nullptr;
+        if (CreatePipe(&reader, &writer, &inherited, MOST_OUTPUT_SHOWN)) {
+            error_reader.reset(reader);
+            error_writer.reset(writer);
+            (void)SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+            startup.hStdError = writer;
         }
         PROCESS_INFORMATION process{};
         // The application is named in full: neither the current folder nor PATH
@@ -709,6 +921,8 @@ private:
             status = 2; // unknown: no success
         }
         CloseHandle(process.hProcess);
+        error_writer.reset();
+        errors = error_reader.valid() ? waiting_text(error_reader.get()) : "";
         return true;
     }
 
@@ -716,6 +930,9 @@ private:
     std::wstring chart_;
     std::vector<FileIdentity> inputs_; // every dropped file that exists
     std::vector<Claim> claimed_;
+    bool several_ = false;
+    std::vector<std::string> skipped_;
+    std::vector<std::pair<FileIdentity, std::string>> seen_; // each file tried, as shown
 };
 
 // True when this process is alone on its console, as after a drop, and the
@@ -751,6 +968,39 @@ void wait_for_key() {
     }
 }
 
+// A dropped word as the window names a file: "NAME" in "FOLDER".
+std::string shown_file(const wchar_t* word) {
+    const std::wstring path = fdswave::drop::literal_path(word);
+    if (path.empty() || name_of(path).empty()) {
+        return quoted(word);
+    }
+    return quoted(name_of(path)) + " in " + quoted(shown_folder(folder_of(path)));
+}
+
+// The lines before the count: one for the files that were not WAV files, and
+// the files refused, each on a line, for a drop of many files whose lines went
+// by.
+void say_summary(const std::vector<std::string>& skipped, const std::vector<std::string>& refused) {
+    if (!skipped.empty()) {
+        std::string names;
+        for (const std::string& name : skipped) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        say(std::to_string(skipped.size()) +
+            (skipped.size() == 1 ? " file is not a WAV file, so it was"
+                                 : " files are not WAV files, so they were") +
+            " not converted: " + names +
+            ". To convert a sound of another kind, make a WAV file of it first (README.txt, "
+            "\"Which WAV files are read\").\n");
+    }
+    if (!refused.empty()) {
+        say("Not converted, for the reasons above:\n");
+        for (const std::string& file : refused) {
+            say("  " + file + "\n");
+        }
+    }
+}
+
 int drop(int argc, wchar_t** argv) {
     if (argc < 2) {
         say("Drop one or more WAV files on fdswave-drop.exe: each is converted to a file of the "
@@ -774,17 +1024,25 @@ int drop(int argc, wchar_t** argv) {
         }
     }
     Dropper dropper(folder_of(own) + L"fdswave.exe", folder_of(own) + L"fdswave-chart.exe",
-                    std::move(inputs));
-    const int files = argc - 1;
+                    std::move(inputs), argc > 2);
+    int files = argc - 1;
     int converted = 0;
+    std::vector<std::string> refused;
+    bool started = true;
     for (int i = 1; i < argc; ++i) {
         const Outcome outcome = dropper.convert(argv[i]);
         if (outcome == Outcome::converted) {
             ++converted;
+        } else if (outcome == Outcome::repeated) {
+            --files; // one file, counted once
+        } else if (outcome == Outcome::refused) {
+            refused.push_back(shown_file(argv[i]));
         } else if (outcome == Outcome::not_started) {
+            started = false;
             break; // it would fail the same way for every other file
         }
     }
+    say_summary(dropper.skipped(), started && files > 1 ? refused : std::vector<std::string>());
     say(std::to_string(converted) + " of " + std::to_string(files) +
         (files == 1 ? " file" : " files") + " converted.\n");
     return converted == files ? 0 : 1;

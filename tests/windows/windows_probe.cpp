@@ -14,6 +14,9 @@
 // Copied as sox.exe or ffmpeg.exe, it stands in for that program for Windows:
 // it prints the words it was given, one a line after "word: " in UTF-8, as
 // cmd passed them, for the test to run the real program with them.
+// With WINDOWS_PROBE_TERMINATE set it ends at once with status 1, printing
+// nothing, as taskkill /F ends a program: copied as fdswave.exe, it stands for
+// a converter stopped that way.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -105,6 +108,9 @@ int run(const wchar_t* word0, const wchar_t* exe, int count, wchar_t** words) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (GetEnvironmentVariableW(L"WINDOWS_PROBE_TERMINATE", nullptr, 0) > 0) {
+        (void)TerminateProcess(GetCurrentProcess(), 1);
+    }
     wchar_t own[MAX_PATH];
     const DWORD own_length = GetModuleFileNameW(nullptr, own, MAX_PATH);
     const std::wstring own_name(own, own_length < MAX_PATH ? own_length : 0);
