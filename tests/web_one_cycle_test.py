@@ -17,7 +17,11 @@ by keyboard, their state is announced and shown with aria-pressed; pressing
 Play again, Remove and Clear silence it. axe-core finds no violation with
 these controls on the page, at desktop and phone widths, light and dark.
 
+Leaves a screenshot of the page with a refused recording, the one cycle made
+of it playing, and an organ tone read as many cycles.
+
   web_one_cycle_test.py --page DIR --fdswave EXE --chart EXE --sox EXE --axe-dir DIR
+                        --screenshot OUT.png
 """
 import argparse
 import base64
@@ -327,7 +331,7 @@ def check_play(driver, made):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("page", "fdswave", "chart", "sox", "axe-dir"):
+    for name in ("page", "fdswave", "chart", "sox", "axe-dir", "screenshot"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
@@ -357,6 +361,21 @@ def main():
         check(play_state(driver) is not None, "another card plays")
         driver.find_element(By.ID, "clear").send_keys(Keys.ENTER)
         check(play_state(driver) is None, "Clear silences it")
+
+        # The screenshot: the recording refused, its cycle playing, the organ.
+        driver.get("file://" + os.path.abspath(os.path.join(args.page, "index.html")))
+        driver.find_element(By.ID, "files").send_keys(
+            "\n".join(os.path.join(work, name) for name in ("tone.wav", "organ.wav")))
+        page.wait_settled(driver)
+        card(driver, "tone.wav").find_element(By.CSS_SELECTOR, "button.make-cycle").click()
+        wait_for(lambda: card(driver, "tone-cycle.wav"), 60)
+        wait_for(lambda: card(driver, "tone-cycle.wav").find_elements(By.CSS_SELECTOR, ".chart svg"), 120)
+        card(driver, "tone-cycle.wav").find_element(By.CSS_SELECTOR, "button.play").click()
+        height = driver.execute_script("return document.documentElement.scrollHeight")
+        driver.set_window_size(1100, min(height + 40, 4000))
+        driver.execute_script("window.scrollTo(0, 0); document.activeElement.blur()")
+        driver.save_screenshot(args.screenshot)
+        print("screenshot: " + args.screenshot)
     finally:
         driver.quit()
         shutil.rmtree(work, ignore_errors=True)

@@ -220,7 +220,7 @@ var FdswaveOneCycle = (function () {
       const name = wave.file.name;
       const box = element("div", "one-cycle");
       const make = button("make-cycle", "Make one cycle", "of " + name);
-      const note = element("p", "hint", why + " This browser can decode it, mix it to mono, find one " +
+      const note = element("p", "one-cycle-note", why + " This browser can decode it, mix it to mono, find one " +
         "cycle in it with the chart's reading and convert that cycle.");
       box.append(make, note);
       where.append(box);
