@@ -7,7 +7,8 @@ its octave at nearly the same level, 16-bit mono, which converts and is read
 as many cycles) each give a card whose table is within 1 per entry of the
 table that the chart command's sox line and the converter give on the same
 16-bit mono data (sox's mix), cut where that line cuts; the card says where
-and how long, and its download holds the very samples of that cut. A file the
+and how long, and its download holds the very samples of that cut. The tone
+as Ogg Vorbis and as MP3 is cut to one cycle of about its period. A file the
 browser cannot decode says so on its card; noise gets a plain "no cycle".
 
 Play: nothing sounds before a Play is pressed; one second rendered offline by
@@ -20,7 +21,7 @@ these controls on the page, at desktop and phone widths, light and dark.
 Leaves a screenshot of the page with a refused recording, the one cycle made
 of it playing, and an organ tone read as many cycles.
 
-  web_one_cycle_test.py --page DIR --fdswave EXE --chart EXE --sox EXE --axe-dir DIR
+  web_one_cycle_test.py --page DIR --fdswave EXE --chart EXE --sox EXE --ffmpeg EXE --axe-dir DIR
                         --screenshot OUT.png
 """
 import argparse
@@ -129,6 +130,19 @@ def wait_for(condition, seconds=120):
     return condition()
 
 
+def all_announced(driver):
+    """Every line announced since the page was loaded (the page keeps the
+    last 20 only)."""
+    return driver.execute_script("return window.allSaid")
+
+
+def keep_announcements(driver):
+    driver.execute_script("""window.allSaid = [];
+        new MutationObserver((changes) => changes.forEach((change) => change.addedNodes.forEach(
+            (node) => window.allSaid.push(node.textContent)))).observe(
+            document.getElementById("log"), { childList: true });""")
+
+
 def check_one_cycle(driver, args, work, downloads):
     """Returns the names of the cards it made."""
     path = lambda name: os.path.join(work, name)
@@ -137,6 +151,9 @@ def check_one_cycle(driver, args, work, downloads):
     sox("-n", "-r", "48000", "-b", "24", "-c", "2", "tone.wav", "synth", "2", "sine", "441", "sine",
         "441", "0", "20", "gain", "-1")
     sox("tone.wav", "recording.flac")
+    sox("tone.wav", "recording.ogg")
+    subprocess.run([args.ffmpeg, "-loglevel", "error", "-i", "tone.wav", "-c:a", "libmp3lame", "-b:a",
+                    "192k", "recording.mp3"], cwd=work, check=True)
     sox("-n", "-r", "44100", "-b", "16", "-c", "1", "a220.wav", "synth", "2", "sine", "220")
     sox("-n", "-r", "44100", "-b", "16", "-c", "1", "b440.wav", "synth", "2", "sine", "440")
     sox("-m", "-v", "0.5", "a220.wav", "-v", "0.45", "b440.wav", "organ.wav")
@@ -149,7 +166,8 @@ def check_one_cycle(driver, args, work, downloads):
         print("       %s: the chart's line: %s (about %d cycles)"
               % (name, refs[name]["recipe"], refs[name]["cycles"]))
 
-    chosen = sources + ["garbled.wav", "noise.wav"]
+    lossy = ["recording.ogg", "recording.mp3"]
+    chosen = sources + lossy + ["garbled.wav", "noise.wav"]
     driver.find_element(By.ID, "files").send_keys("\n".join(path(name) for name in chosen))
     page.wait_settled(driver)
     for name in chosen:
@@ -166,17 +184,19 @@ def check_one_cycle(driver, args, work, downloads):
             # One at a time, so that the new cards come in this order.
             wait_for(lambda: len(driver.find_elements(By.CSS_SELECTOR, "#waves > li")) > before
                      or card_text(item, ".one-cycle .error"), 60)
-    made = ["tone-cycle.wav", "recording-cycle.wav", "organ-cycle.wav", "noise-cycle.wav"]
+    made = ["tone-cycle.wav", "recording-cycle.wav", "organ-cycle.wav", "recording-cycle-2.wav",
+            "recording-cycle-3.wav", "noise-cycle.wav"]
     wait_for(lambda: len(driver.find_elements(By.CSS_SELECTOR, "#waves > li")) == len(chosen) + len(made))
     page.wait_settled(driver)
     names = [item.find_element(By.TAG_NAME, "h3").text
              for item in driver.find_elements(By.CSS_SELECTOR, "#waves > li")]
-    check(names == chosen + made, "the cycles' cards follow, one per sound decoded", repr(names))
+    check(names == chosen + made, "the cycles' cards follow, one per sound decoded, each of its own name",
+          repr(names))
 
-    said = page.announced(driver)
-    for name, source in zip(made[:3], sources):
+    said = all_announced(driver)
+    cycle_cards = driver.find_elements(By.CSS_SELECTOR, "#waves > li")[len(chosen):]
+    for item, name, source in zip(cycle_cards, made[:3], sources):
         ref = refs[source]
-        item = card(driver, name)
         if item is None:
             check(False, name + ": a card")
             continue
@@ -214,6 +234,20 @@ def check_one_cycle(driver, args, work, downloads):
             converted = subprocess.run([args.fdswave, target], capture_output=True,
                                        check=False).stdout.decode()
             check(converted == definition, name + ": the download converts to the table shown")
+
+    # Lossy: the same tone, decoded by the browser's MP3 and Ogg decoders, is
+    # cut to one cycle of 48000 / 441 = 108.8 samples, rounded, or one more or
+    # less, and its table is near the WAV's.
+    tone = entries_of(card_text(cycle_cards[0], "pre.definition") or "{}")
+    for item, source in zip(cycle_cards[3:5], lossy):
+        definition = card_text(item, "pre.definition")
+        note = card_text(item, ".cut-note") or ""
+        shown = entries_of(definition) if definition else []
+        worst = max((abs(a - b) for a, b in zip(shown, tone)), default=99)
+        length = [int(word) for word in note.split(") on, ")[1].split(" ")[:1]] if ") on, " in note else []
+        check(source in note and length and 108 <= length[0] <= 110 and len(shown) == 64 and worst <= 3,
+              "%s: decoded and cut to one cycle of %s samples, its table within %d of the WAV's"
+              % (source, length and length[0], worst), note + "\n" + repr(definition))
 
     garbled = card(driver, "garbled.wav")
     error = card_text(garbled, ".one-cycle .error") or ""
@@ -307,7 +341,7 @@ def check_play(driver, made):
     state = play_state(driver)
     print("       the AudioContext: %r" % state)
     check(state is not None and state["context"] == "running", "the sound runs", repr(state))
-    check("Playing %s at A4 (440.0 Hz)" % converted[0] in page.announced(driver), "playing is announced")
+    check("Playing %s at A4 (440.0 Hz)" % converted[0] in all_announced(driver), "playing is announced")
     picker = first.find_element(By.CSS_SELECTOR, "select.note")
     check(picker.accessible_name == "Note of " + converted[0], "the note picker is named with its file",
           picker.accessible_name)
@@ -318,7 +352,7 @@ def check_play(driver, made):
           "a note picked by keyboard plays at once", repr(state))
     toggle.send_keys(Keys.ENTER)
     check(play_state(driver) is None and pressed(first) == "false"
-          and converted[0] + " stopped" in page.announced(driver),
+          and converted[0] + " stopped" in all_announced(driver),
           "Play pressed again silences it, and that is announced")
 
     second = card(driver, converted[1])
@@ -331,7 +365,7 @@ def check_play(driver, made):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("page", "fdswave", "chart", "sox", "axe-dir", "screenshot"):
+    for name in ("page", "fdswave", "chart", "sox", "ffmpeg", "axe-dir", "screenshot"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
@@ -343,6 +377,7 @@ def main():
     driver = start_driver(args, downloads)
     try:
         driver.get("file://" + os.path.abspath(os.path.join(args.page, "index.html")))
+        keep_announcements(driver)
         made = check_one_cycle(driver, args, work, downloads)
         playing = check_play(driver, made)
         # (axe's own reading of the style sheets is an error of its own)

@@ -185,10 +185,16 @@ var FdswaveOneCycle = (function () {
     return new File([wavHeader(samples, rate), data], name, { type: "audio/wav" });
   }
 
-  // "lead.wav" -> "lead-cycle.wav"
+  // "lead.wav" -> "lead-cycle.wav", or "lead-cycle-2.wav" and on where a
+  // card of that name is listed already (a cycle made twice, lead.flac
+  // beside lead.wav): each card and its download keep a name of their own.
   function cycleName(name) {
     const dot = name.lastIndexOf(".");
-    return (dot > 0 ? name.slice(0, dot) : name) + "-cycle.wav";
+    const stem = (dot > 0 ? name.slice(0, dot) : name) + "-cycle";
+    const taken = new Set([...document.querySelectorAll("#waves h3")].map((h) => h.textContent));
+    let made = stem + ".wav";
+    for (let n = 2; taken.has(made); ++n) made = stem + "-" + n + ".wav";
+    return made;
   }
 
   // The chart command's reading, from its image: { cycles, period, start } or
