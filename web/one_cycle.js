@@ -221,32 +221,33 @@ var FdswaveOneCycle = (function () {
   function create(page) {
     const { element, button, announce } = page;
 
+    const WHAT = "this page can decode the sound with the browser, mix it to mono, cut out the cycle " +
+      "that the chart's reading finds in it and convert that.";
+
     // A Make one cycle button, with a line saying what it does, in `where`.
-    function offer(wave, where, why) {
+    function offer(wave, where, said) {
       const name = wave.file.name;
       const box = element("div", "one-cycle");
       const make = button("make-cycle", "Make one cycle", "of " + name);
-      const note = element("p", "one-cycle-note", why + " This browser can decode it, mix it to mono, find one " +
-        "cycle in it with the chart's reading and convert that cycle.");
-      box.append(make, note);
+      box.append(make, element("p", "one-cycle-note", said));
       where.append(box);
-      make.addEventListener("click", () => make1(wave, make, box));
+      make.addEventListener("click", () => makeCycle(wave, make, box));
     }
 
     // On a refused card: for a refusal of the file's format.
     function offerForReport(wave, node, report) {
       const match = /^LINE_NO: (\d+)\n/.exec(report);
       if (match && FORMAT_REFUSALS.has(match[1])) {
-        offer(wave, node, "The converter takes 16-bit mono PCM WAV only.");
+        offer(wave, node, "The converter takes 16-bit mono PCM WAV only; " + WHAT);
       }
     }
 
-    // Below a chart that reads many cycles.
-    function offerForCycles(wave, figure) {
-      offer(wave, figure, "Rather than cut it with sox:");
+    // In the caption of a chart that reads many cycles.
+    function offerForCycles(wave, caption) {
+      offer(wave, caption, "Or " + WHAT);
     }
 
-    async function make1(wave, make, box) {
+    async function makeCycle(wave, make, box) {
       const name = wave.file.name;
       const old = box.querySelector(".error");
       if (old) old.remove();
