@@ -331,7 +331,8 @@ def check_play(driver, made):
     check_render(driver, entries)
 
     toggle = first.find_element(By.CSS_SELECTOR, "button.play")
-    check(toggle.accessible_name == "Play " + converted[0], "Play is named with its file", toggle.accessible_name)
+    check(toggle.accessible_name == "Play " + converted[0], "Play is named with its file",
+          toggle.accessible_name)
     toggle.send_keys(Keys.ENTER)
     state = play_state(driver)
     check(state is not None and state["name"] == converted[0] and state["note"] == "A4"
@@ -358,7 +359,8 @@ def check_play(driver, made):
     second = card(driver, converted[1])
     second.find_element(By.CSS_SELECTOR, "button.play").send_keys(Keys.ENTER)
     first.find_element(By.CSS_SELECTOR, "button.play").send_keys(Keys.ENTER)
-    check(play_state(driver)["name"] == converted[0] and pressed(second) == "false" and pressed(first) == "true",
+    check(play_state(driver)["name"] == converted[0] and pressed(second) == "false"
+          and pressed(first) == "true",
           "one wave at a time: a second Play silences the first")
     return first
 

@@ -160,9 +160,9 @@ var FdswaveOneCycle = (function () {
   }
 
   // The channels' mean, rounded to 16 bits as sox rounds without dither
-  // (half up), little-endian, after a 44-byte header: a WAV the converter
-  // takes. Integer samples are first taken back to the file's own values.
-  function monoWav(decoded) {
+  // (half up), little-endian: the samples of a WAV the converter takes.
+  // Integer samples are first taken back to the file's own values.
+  function monoSamples(decoded) {
     const { audio, rate, bits, positiveScale } = decoded;
     const frames = audio.length;
     const channels = [];
@@ -176,13 +176,14 @@ var FdswaveOneCycle = (function () {
       const value = Math.round((sum / channels.length) * 32768);
       samples.setInt16(2 * n, Math.max(-32768, Math.min(32767, value)), true);
     }
-    return new Blob([wavHeader(frames, rate), samples.buffer], { type: "audio/wav" });
+    return samples.buffer;
   }
 
-  // The WAV of `samples` samples from `start` on, of a WAV made by monoWav.
-  function cutWav(whole, rate, start, samples, name) {
-    const data = whole.slice(44 + 2 * start, 44 + 2 * (start + samples));
-    return new File([wavHeader(samples, rate), data], name, { type: "audio/wav" });
+  // A WAV file of `count` of the `samples` from `start` on. The bytes are
+  // copied (a slice of a Blob would keep the whole sound as long as the cut).
+  function wavFile(samples, rate, start, count, name) {
+    const data = samples.slice(2 * start, 2 * (start + count));
+    return new File([wavHeader(count, rate), data], name, { type: "audio/wav" });
   }
 
   // "lead.wav" -> "lead-cycle.wav", or "lead-cycle-2.wav" and on where a
@@ -267,9 +268,10 @@ var FdswaveOneCycle = (function () {
         make.disabled = false;
       }
       const { audio, rate } = decoded;
-      const whole = monoWav(decoded);
-      const file = new File([whole], cycleName(name), { type: "audio/wav" });
-      const card = page.addFiles([file], { oneCycle: { from: name, whole: whole, rate: rate, samples: audio.length } })[0];
+      const samples = monoSamples(decoded);
+      const file = wavFile(samples, rate, 0, audio.length, cycleName(name));
+      const made = { from: name, samples: samples, rate: rate, count: audio.length };
+      const card = page.addFiles([file], { oneCycle: made })[0];
       const from = element("p", "cut-note");
       from.textContent = "Made from " + name + ": " + audio.length + " samples of " +
         audio.numberOfChannels + (audio.numberOfChannels === 1 ? " channel" : " channels") + " at " +
@@ -304,7 +306,10 @@ var FdswaveOneCycle = (function () {
         announce(wave.file.name + ": " + said);
         return;
       }
-      const cut = cutWav(made.whole, made.rate, reading.start, reading.period, wave.file.name);
+      if (reading.start + reading.period > made.count) {
+        throw new Error("the chart's cut ends past the sound's end, at " + (reading.start + reading.period));
+      }
+      const cut = wavFile(made.samples, made.rate, reading.start, reading.period, wave.file.name);
       note.textContent = "";
       const download = element("a", "button download-cycle", "Download " + cut.name);
       download.href = URL.createObjectURL(cut);
@@ -313,7 +318,7 @@ var FdswaveOneCycle = (function () {
         "One cycle of " + made.from + ", cut from sample " + reading.start + " (" +
           seconds(reading.start, made.rate) + ") on, " + reading.period + " samples (" +
           seconds(reading.period, made.rate) + ") long, where the chart's reading finds about " +
-          reading.cycles + " cycles in its " + made.samples + " samples at " + made.rate +
+          reading.cycles + " cycles in its " + made.count + " samples at " + made.rate +
           " Hz. ",
         download
       );
