@@ -8,7 +8,8 @@ as many cycles) each give a card whose table is within 1 per entry of the
 table that the chart command's sox line and the converter give on the same
 16-bit mono data (sox's mix), cut where that line cuts; the card says where
 and how long, and its download holds the very samples of that cut. The tone
-as Ogg Vorbis and as MP3 is cut to one cycle of about its period. A file the
+at 44.1 kHz as Ogg Vorbis and as MP3 is decoded at that rate and cut to one
+cycle of about its period. A file the
 browser cannot decode says so on its card; noise gets a plain "no cycle".
 
 Play: nothing sounds before a Play is pressed; one second rendered offline by
@@ -151,8 +152,11 @@ def check_one_cycle(driver, args, work, downloads):
     sox("-n", "-r", "48000", "-b", "24", "-c", "2", "tone.wav", "synth", "2", "sine", "441", "sine",
         "441", "0", "20", "gain", "-1")
     sox("tone.wav", "recording.flac")
-    sox("tone.wav", "recording.ogg")
-    subprocess.run([args.ffmpeg, "-loglevel", "error", "-i", "tone.wav", "-c:a", "libmp3lame", "-b:a",
+    # The lossy ones at 44.1 kHz: decoded at the rate in their headers, not
+    # at the page's 48 kHz for a sound of unknown rate.
+    sox("tone.wav", "-r", "44100", "tone44.wav")
+    sox("tone44.wav", "recording.ogg")
+    subprocess.run([args.ffmpeg, "-loglevel", "error", "-i", "tone44.wav", "-c:a", "libmp3lame", "-b:a",
                     "192k", "recording.mp3"], cwd=work, check=True)
     sox("-n", "-r", "44100", "-b", "16", "-c", "1", "a220.wav", "synth", "2", "sine", "220")
     sox("-n", "-r", "44100", "-b", "16", "-c", "1", "b440.wav", "synth", "2", "sine", "440")
@@ -235,9 +239,9 @@ def check_one_cycle(driver, args, work, downloads):
                                        check=False).stdout.decode()
             check(converted == definition, name + ": the download converts to the table shown")
 
-    # Lossy: the same tone, decoded by the browser's MP3 and Ogg decoders, is
-    # cut to one cycle of 48000 / 441 = 108.8 samples, rounded, or one more or
-    # less, and its table is near the WAV's.
+    # Lossy: the same tone at 44.1 kHz, decoded by the browser's MP3 and Ogg
+    # decoders at that rate, is cut to one cycle of 44100 / 441 = 100 samples,
+    # or one more or less, and its table is near the WAV's.
     tone = entries_of(card_text(cycle_cards[0], "pre.definition") or "{}")
     for item, source in zip(cycle_cards[3:5], lossy):
         definition = card_text(item, "pre.definition")
@@ -245,7 +249,8 @@ def check_one_cycle(driver, args, work, downloads):
         shown = entries_of(definition) if definition else []
         worst = max((abs(a - b) for a, b in zip(shown, tone)), default=99)
         length = [int(word) for word in note.split(") on, ")[1].split(" ")[:1]] if ") on, " in note else []
-        check(source in note and length and 108 <= length[0] <= 110 and len(shown) == 64 and worst <= 3,
+        check(source in note and "samples at 44100 Hz" in note and length and 99 <= length[0] <= 101
+              and len(shown) == 64 and worst <= 3,
               "%s: decoded and cut to one cycle of %s samples, its table within %d of the WAV's"
               % (source, length and length[0], worst), note + "\n" + repr(definition))
 
@@ -346,6 +351,10 @@ def check_play(driver, made):
     picker = first.find_element(By.CSS_SELECTOR, "select.note")
     check(picker.accessible_name == "Note of " + converted[0], "the note picker is named with its file",
           picker.accessible_name)
+    notes = driver.execute_script(
+        "return [...arguments[0].options].map((o) => o.textContent.split(' ')[0])", picker)
+    check(len(notes) == 73 and notes[0] == "C1" and notes[-1] == "C7" and notes[45] == "A4",
+          "the note picker offers C1 to C7", repr(notes))
     picker.send_keys(Keys.DOWN)  # by keyboard: one note up
     time.sleep(0.2)
     state = play_state(driver)
