@@ -39,7 +39,7 @@ configure_file(man/fdswave-chart.1.in fdswave-chart.1 @ONLY)
 if(WIN32 OR FDSWAVE_MACOS_ZIP)
   set(FDSWAVE_WEB_BUILD "" CACHE PATH "Build folder of the page (preset web), whose page/ the zip holds")
   set(FDSWAVE_PAGE_FILES)
-  foreach(file index.html style.css app.js reports.js converter.js)
+  foreach(file index.html style.css app.js one_cycle.js play.js reports.js converter.js)
     if(NOT EXISTS "${FDSWAVE_WEB_BUILD}/page/${file}")
       message(FATAL_ERROR "no ${file} in the page of FDSWAVE_WEB_BUILD (${FDSWAVE_WEB_BUILD}/page): "
         "build the page first (cmake --workflow --preset web)")

@@ -55,7 +55,7 @@ set_target_properties(fdswave-chart-web PROPERTIES OUTPUT_NAME fdswave-chart
 # index.html shows the version in its footer.
 configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${fdswave_web_page_dir}/index.html @ONLY)
 set(fdswave_web_page_files ${fdswave_web_page_dir}/index.html)
-foreach(file style.css app.js)
+foreach(file style.css app.js one_cycle.js play.js)
   add_custom_command(OUTPUT ${fdswave_web_page_dir}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/${file} ${fdswave_web_page_dir}/${file}
     DEPENDS ${PROJECT_SOURCE_DIR}/web/${file})

@@ -403,7 +403,10 @@ def main():
         buttons = [(button.accessible_name, button.find_element(By.CLASS_NAME, "label").text) for button in
                    driver.find_elements(By.CSS_SELECTOR, "#waves button:not([hidden])")]
         want_buttons = [(kind + " " + name, kind) for name in chosen + ["saw.wav"]
-                        for kind in (["Copy"] if name in numbers else []) + ["Remove"]]
+                        for kind in (["Copy", "Play"] if name in numbers else []) + ["Remove"]]
+        # A refusal of the file's format offers to make one cycle of its sound.
+        want_buttons += [("Make one cycle of " + name, "Make one cycle")
+                         for name in ("st.wav", "eight.wav", "huge-st.wav")]
         check(sorted(buttons) == sorted(want_buttons),
               "each card's buttons are named with their file", str(buttons))
 
@@ -466,7 +469,8 @@ def main():
         requests = [event["params"]["request"]["url"] for event in events
                     if event["method"] == "Network.requestWillBeSent"]
         page_dir = "file://" + os.path.abspath(args.page) + "/"
-        page_files = {"index.html", "style.css", "reports.js", "converter.js", "app.js"}
+        page_files = {"index.html", "style.css", "reports.js", "converter.js", "app.js", "one_cycle.js",
+                      "play.js"}
         seen = {url[len(page_dir):] for url in requests if url.startswith(page_dir)}
         check(seen == page_files, "the log saw the page's own files load", str(sorted(seen)))
         after = [url for url in requests[len([1 for e in loaded

@@ -48,6 +48,8 @@ page
 page/app.js
 page/converter.js
 page/index.html
+page/one_cycle.js
+page/play.js
 page/reports.js
 page/style.css"
 [[ "$listing" == "$expected_listing" ]] || fail "the zip holds:
@@ -61,10 +63,10 @@ for table in "$source_dir"/examples/*.txt; do
     cmp -s "$top/examples/${table##*/}" <(sed 's/$/\r/' "$table") ||
         fail "examples/${table##*/} is not the source's table with CR LF line ends"
 done
-# The page of this version, whose index.html loads the other four files.
+# The page of this version, whose index.html loads the other files.
 grep -qF "<p id=\"version\">fdswave $version</p>" "$top/page/index.html" ||
     fail "page/index.html is not the page of version $version"
-for file in style.css app.js reports.js converter.js; do
+for file in style.css app.js one_cycle.js play.js reports.js converter.js; do
     grep -qE "(src|href)=\"$file\"" "$top/page/index.html" || fail "page/index.html does not load $file"
     [[ -s "$top/page/$file" ]] || fail "page/$file is empty"
 done

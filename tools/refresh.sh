@@ -4,7 +4,8 @@
 # - the examples, their tables and the first one's chart (examples/list.tsv),
 #   made by the dev build's wavgen, fdswave and fdswave-chart;
 # - with --screenshot, the README's picture of the page (web/screenshot.png),
-#   from the one that the last web-suite run left in build/suites/.
+#   from the one that the last web-suite run left in build/suites/
+#   (web.one_cycle_and_play_in_chromium makes it).
 # Then `git status` shows what changed.
 #   tools/refresh.sh [--screenshot]
 set -euo pipefail
@@ -26,7 +27,7 @@ examples/make_examples.sh build/dev examples
 echo "refreshed: examples/ (every example of examples/list.tsv)"
 
 if ((screenshot)); then
-    shot=build/suites/web-page.png
+    shot=build/suites/web-one-cycle.png
     if [[ ! -f "$shot" ]]; then
         echo "no $shot: run cmake --workflow --preset web-suite first" >&2
         exit 1

@@ -15,6 +15,9 @@
   const list = document.getElementById("waves");
   const log = document.getElementById("log");
   const combined = document.getElementById("combined");
+  // Making one cycle of a sound (web/one_cycle.js) and hearing a wave (web/play.js).
+  const oneCycle = FdswaveOneCycle.create({ element, button, announce, addFiles });
+  const play = FdswavePlay.create({ element, announce });
 
   // checkpoint -> { message, meaning, fix }
   function parseReports(tsv) {
@@ -127,7 +130,8 @@
     }
     if (!ready || active) return;
     active = next;
-    const steps = next.state === "charting" ? ["chart"] : ["convert", "chart"];
+    // A sound to cut one cycle from gets the chart's reading first.
+    const steps = next.state === "charting" || next.oneCycle ? ["chart"] : ["convert", "chart"];
     next.state = "running";
     if (steps.includes("convert")) setProgress(next, "Reading", 0, next.size);
     next.item.querySelector(".stop").hidden = false;
@@ -151,9 +155,12 @@
       } else if (!wave) {
         // A file removed meanwhile.
       } else if (message.type === "progress") {
-        setProgress(wave, message.step === "chart" ? "Drawing" : "Reading", message.done, message.total);
+        const step = wave.oneCycle ? "Finding one cycle" : message.step === "chart" ? "Drawing" : "Reading";
+        setProgress(wave, step, message.done, message.total);
       } else if (message.type === "converted") {
         showResult(wave, message.text, message.status);
+      } else if (message.type === "chart" && wave.oneCycle) {
+        oneCycle.read(wave, message);
       } else if (message.type === "chart") {
         showChart(wave, message);
       } else if (message.type === "failed") {
@@ -177,11 +184,14 @@
   }
 
   // --- A file's card ----------------------------------------------------------
-  function addFiles(files) {
+  // `extra`: more of each wave's fields (a sound to cut one cycle from).
+  function addFiles(files, extra) {
+    const added = [];
     for (const file of files) {
       // The size as chosen: a file deleted later shows 0 to the worker.
       const wave = { id: nextId++, file: file, size: file.size, item: null, state: "waiting", text: null,
-                     status: null };
+                     status: null, ...extra };
+      added.push(wave);
       const item = element("li", "wave pending");
       const header = element("header");
       const heading = element("h3", "", file.name);
@@ -202,6 +212,7 @@
     }
     refresh();
     pump();
+    return added;
   }
 
   function setProgress(wave, step, done, total) {
@@ -242,6 +253,7 @@
       const copy = button("copy", "Copy", name);
       copy.addEventListener("click", () => copyText(lineEnds(numberedText(wave)), copy));
       box.append(pre, copy);
+      play.attach(wave, box);
       const figure = element("figure", "chart");
       figure.append(element("p", "hint", "Drawing…"));
       node.append(box, figure);
@@ -249,6 +261,7 @@
     } else {
       wave.item.querySelector(".verdict").textContent = "refused";
       node.append(element("pre", "report", text), explanation(text, wave.file.name));
+      oneCycle.offerForReport(wave, node, text);
       wave.item.classList.add("refused");
     }
     wave.item.classList.remove("pending");
@@ -282,6 +295,7 @@
         element("code", "", cycles.getAttribute("data-recipe"))
       );
       figure.append(note);
+      oneCycle.offerForCycles(wave, note);
     }
   }
 
@@ -316,6 +330,7 @@
   }
 
   function stopWave(wave) {
+    play.silence(wave);
     if (wave.state !== "running" && wave.state !== "charting") return;
     if (wave === active) stopWorker();
     if (wave.status === 0) {
@@ -342,6 +357,7 @@
 
   function removeWave(wave) {
     const index = waves.indexOf(wave);
+    play.silence(wave, true);
     if (wave === active) stopWorker();
     wave.state = "removed";
     waves.splice(index, 1);
@@ -505,6 +521,7 @@
   document.getElementById("clear").addEventListener("click", () => {
     // Whatever runs stops, and its memory is given back with the worker.
     freshWorker();
+    play.silence(null, true);
     for (const wave of waves) wave.state = "removed";
     waves.length = 0;
     list.textContent = "";

@@ -1,0 +1,435 @@
+#!/usr/bin/python3
+"""The page's Make one cycle and Play, in headless Chromium, by keyboard.
+
+Make one cycle: a 2-second stereo 24-bit 48 kHz recording of a 441 Hz tone
+(refused by the converter), the same as FLAC, and an organ tone (220 Hz with
+its octave at nearly the same level, 16-bit mono, which converts and is read
+as many cycles) each give a card whose table is within 1 per entry of the
+table that the chart command's sox line and the converter give on the same
+16-bit mono data (sox's mix), cut where that line cuts; the card says where
+and how long, and its download holds the very samples of that cut. The tone
+at 44.1 kHz as Ogg Vorbis and as MP3 is decoded at that rate and cut to one
+cycle of about its period. A file the
+browser cannot decode says so on its card; noise gets a plain "no cycle".
+
+Play: nothing sounds before a Play is pressed; one second rendered offline by
+the page's own function holds the 64 entries as steps, each frame the level
+of the entry that the chosen pitch puts there; Play and the note picker work
+by keyboard, their state is announced and shown with aria-pressed; pressing
+Play again, Remove and Clear silence it. axe-core finds no violation with
+these controls on the page, at desktop and phone widths, light and dark.
+
+Leaves a screenshot of the page with a refused recording, the one cycle made
+of it playing, and an organ tone read as many cycles.
+
+  web_one_cycle_test.py --page DIR --fdswave EXE --chart EXE --sox EXE --ffmpeg EXE --axe-dir DIR
+                        --screenshot OUT.png
+"""
+import argparse
+import base64
+import math
+import os
+import shlex
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ElementTree
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import web_page_test as page  # noqa: E402  (its checks, waits and axe)
+
+check = page.check
+
+
+def entries_of(definition):
+    inside = definition[definition.index("{") + 1:definition.index("}")]
+    return [int(word) for word in inside.split()]
+
+
+def data_chunk(path):
+    """The bytes of a WAV file's data chunk."""
+    with open(path, "rb") as wav:
+        data = wav.read()
+    at = 12
+    while at + 8 <= len(data):
+        kind, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+        if kind == b"data":
+            return data[at + 8:at + 8 + size]
+        at += 8 + size + (size & 1)
+    raise AssertionError("no data chunk in " + path)
+
+
+def reference(args, work, source):
+    """What the commands give for `source` as 16-bit mono (sox's mix, no
+    dither): the chart's reading, and the table and samples of the one cycle
+    that the chart's own sox line cuts, run as the chart prints it."""
+    folder = os.path.join(work, "ref-" + source.replace(".", "-"))
+    os.mkdir(folder)
+    subprocess.run([args.sox, "-D", os.path.join(work, source), "-b", "16", "-c", "1", "-e",
+                    "signed-integer", os.path.join(folder, "mono.wav")], check=True)
+    chart = subprocess.run([args.chart, "mono.wav"], cwd=folder, capture_output=True,
+                           check=True).stdout.decode("utf-8")
+    cycles = ElementTree.fromstring(chart).find("{http://www.w3.org/2000/svg}g[@id='cycles']")
+    assert cycles is not None, source + ": the chart command reads no cycles in it"
+    recipe = cycles.get("data-recipe")
+    words = shlex.split(recipe)
+    assert words[0] == "sox", recipe
+    subprocess.run([args.sox] + words[1:], cwd=folder, check=True)
+    made = [name for name in os.listdir(folder) if name != "mono.wav"]
+    assert len(made) == 1, made
+    cut = os.path.join(folder, made[0])
+    table = subprocess.run([args.fdswave, cut], capture_output=True, check=True).stdout.decode()
+    trim = words[words.index("trim") + 1:]
+    return {"recipe": recipe, "start": int(trim[0].rstrip("s")), "period": int(trim[1].rstrip("s")),
+            "cycles": int(cycles.get("data-cycles")), "table": table, "samples": data_chunk(cut)}
+
+
+def start_driver(args, downloads):
+    options = webdriver.ChromeOptions()
+    options.binary_location = args.chromium
+    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--no-first-run", "--window-size=1100,900"):
+        options.add_argument(flag)
+    options.add_experimental_option("prefs", {"download.default_directory": downloads,
+                                              "download.prompt_for_download": False,
+                                              "profile.default_content_setting_values."
+                                              "automatic_downloads": 1})
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service(args.chromedriver), options=options)
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+    return driver
+
+
+def card(driver, name):
+    for item in driver.find_elements(By.CSS_SELECTOR, "#waves > li"):
+        if item.find_element(By.TAG_NAME, "h3").text == name:
+            return item
+    return None
+
+
+def card_text(item, selector):
+    found = item.find_elements(By.CSS_SELECTOR, selector)
+    return found[0].get_attribute("textContent") if found else None
+
+
+def wait_for(condition, seconds=120):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    return condition()
+
+
+def all_announced(driver):
+    """Every line announced since the page was loaded (the page keeps the
+    last 20 only)."""
+    return driver.execute_script("return window.allSaid")
+
+
+def keep_announcements(driver):
+    driver.execute_script("""window.allSaid = [];
+        new MutationObserver((changes) => changes.forEach((change) => change.addedNodes.forEach(
+            (node) => window.allSaid.push(node.textContent)))).observe(
+            document.getElementById("log"), { childList: true });""")
+
+
+def check_one_cycle(driver, args, work, downloads):
+    """Returns the names of the cards it made."""
+    path = lambda name: os.path.join(work, name)
+    sox = lambda *words: subprocess.run([args.sox, "-D"] + list(words), cwd=work, check=True)
+    # The tone: two channels a little out of phase, as two microphones hear it.
+    sox("-n", "-r", "48000", "-b", "24", "-c", "2", "tone.wav", "synth", "2", "sine", "441", "sine",
+        "441", "0", "20", "gain", "-1")
+    sox("tone.wav", "recording.flac")
+    # The lossy ones at 44.1 kHz: decoded at the rate in their headers, not
+    # at the page's 48 kHz for a sound of unknown rate.
+    sox("tone.wav", "-r", "44100", "tone44.wav")
+    sox("tone44.wav", "recording.ogg")
+    subprocess.run([args.ffmpeg, "-loglevel", "error", "-i", "tone44.wav", "-c:a", "libmp3lame", "-b:a",
+                    "192k", "recording.mp3"], cwd=work, check=True)
+    sox("-n", "-r", "44100", "-b", "16", "-c", "1", "a220.wav", "synth", "2", "sine", "220")
+    sox("-n", "-r", "44100", "-b", "16", "-c", "1", "b440.wav", "synth", "2", "sine", "440")
+    sox("-m", "-v", "0.5", "a220.wav", "-v", "0.45", "b440.wav", "organ.wav")
+    sox("-n", "-r", "48000", "-b", "24", "-c", "2", "noise.wav", "synth", "1", "whitenoise")
+    with open(path("garbled.wav"), "wb") as out:
+        out.write(bytes((i * 37 + 11) % 256 for i in range(4000)))
+    sources = ["tone.wav", "recording.flac", "organ.wav"]
+    refs = {name: reference(args, work, name) for name in sources}
+    for name in sources:
+        print("       %s: the chart's line: %s (about %d cycles)"
+              % (name, refs[name]["recipe"], refs[name]["cycles"]))
+
+    lossy = ["recording.ogg", "recording.mp3"]
+    chosen = sources + lossy + ["garbled.wav", "noise.wav"]
+    driver.find_element(By.ID, "files").send_keys("\n".join(path(name) for name in chosen))
+    page.wait_settled(driver)
+    for name in chosen:
+        item = card(driver, name)
+        make = item.find_elements(By.CSS_SELECTOR, "button.make-cycle") if item else []
+        want = "converted" if name == "organ.wav" else "refused"
+        check(item is not None and want in item.get_attribute("class") and len(make) == 1
+              and make[0].accessible_name == "Make one cycle of " + name,
+              name + ": " + want + ", its card offers Make one cycle",
+              item.get_attribute("outerHTML")[:400] if item else "no card")
+        if make:
+            before = len(driver.find_elements(By.CSS_SELECTOR, "#waves > li"))
+            make[0].send_keys(Keys.ENTER)  # by keyboard
+            # One at a time, so that the new cards come in this order.
+            wait_for(lambda: len(driver.find_elements(By.CSS_SELECTOR, "#waves > li")) > before
+                     or card_text(item, ".one-cycle .error"), 60)
+    made = ["tone-cycle.wav", "recording-cycle.wav", "organ-cycle.wav", "recording-cycle-2.wav",
+            "recording-cycle-3.wav", "noise-cycle.wav"]
+    wait_for(lambda: len(driver.find_elements(By.CSS_SELECTOR, "#waves > li")) == len(chosen) + len(made))
+    page.wait_settled(driver)
+    names = [item.find_element(By.TAG_NAME, "h3").text
+             for item in driver.find_elements(By.CSS_SELECTOR, "#waves > li")]
+    check(names == chosen + made, "the cycles' cards follow, one per sound decoded, each of its own name",
+          repr(names))
+
+    said = all_announced(driver)
+    cycle_cards = driver.find_elements(By.CSS_SELECTOR, "#waves > li")[len(chosen):]
+    for item, name, source in zip(cycle_cards, made[:3], sources):
+        ref = refs[source]
+        if item is None:
+            check(False, name + ": a card")
+            continue
+        definition = card_text(item, "pre.definition")
+        note = card_text(item, ".cut-note") or ""
+        shown = entries_of(definition) if definition else []
+        want = entries_of(ref["table"])
+        worst = max((abs(a - b) for a, b in zip(shown, want)), default=99)
+        check(len(shown) == 64 and worst <= 1,
+              "%s: its table is within 1 per entry of the chart's cut's (%d at most)" % (name, worst),
+              repr(definition) + "\n" + repr(ref["table"]))
+        seconds_at = ref["start"] / (44100 if source == "organ.wav" else 48000)
+        check(("cut from sample %d (%.3f s) on, %d samples" % (ref["start"], seconds_at, ref["period"]))
+              in note and ("about %d cycles" % ref["cycles"]) in note and source in note,
+              name + ": says where the cycle was cut and how long it is, as the chart's line cuts",
+              note)
+        svg = item.find_elements(By.CSS_SELECTOR, ".chart svg")
+        check(bool(svg) and item.find_elements(By.CSS_SELECTOR, ".chart #cycles") == [],
+              name + ": its chart is drawn, and reads one cycle, not many")
+        check(any(line.startswith(name + ": one cycle of %d samples cut from sample %d"
+                                  % (ref["period"], ref["start"])) for line in said),
+              name + ": the cut is announced", "\n".join(said))
+        link = item.find_element(By.CSS_SELECTOR, "a.download-cycle")
+        check(link.get_attribute("download") == name and link.accessible_name == "Download " + name,
+              name + ": offers the one-cycle WAV for download under its name")
+        target = os.path.join(downloads, name)
+        link.send_keys(Keys.ENTER)
+        wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 44, 30)
+        time.sleep(0.3)
+        got = data_chunk(target) if os.path.exists(target) else None
+        check(got == ref["samples"],
+              name + ": the download holds the very samples that the chart's line cuts (%d bytes)"
+              % len(ref["samples"]), "%r vs %r" % (got and got[:16], ref["samples"][:16]))
+        if got is not None:
+            converted = subprocess.run([args.fdswave, target], capture_output=True,
+                                       check=False).stdout.decode()
+            check(converted == definition, name + ": the download converts to the table shown")
+
+    # Lossy: the same tone at 44.1 kHz, decoded by the browser's MP3 and Ogg
+    # decoders at that rate, is cut to one cycle of 44100 / 441 = 100 samples,
+    # or one more or less, and its table is near the WAV's.
+    tone = entries_of(card_text(cycle_cards[0], "pre.definition") or "{}")
+    for item, source in zip(cycle_cards[3:5], lossy):
+        definition = card_text(item, "pre.definition")
+        note = card_text(item, ".cut-note") or ""
+        shown = entries_of(definition) if definition else []
+        worst = max((abs(a - b) for a, b in zip(shown, tone)), default=99)
+        length = [int(word) for word in note.split(") on, ")[1].split(" ")[:1]] if ") on, " in note else []
+        check(source in note and "samples at 44100 Hz" in note and length and 99 <= length[0] <= 101
+              and len(shown) == 64 and worst <= 3,
+              "%s: decoded and cut to one cycle of %s samples, its table within %d of the WAV's"
+              % (source, length and length[0], worst), note + "\n" + repr(definition))
+
+    garbled = card(driver, "garbled.wav")
+    error = card_text(garbled, ".one-cycle .error") or ""
+    check(error.startswith("This browser cannot decode garbled.wav as sound"),
+          "garbled.wav: its card says that the browser cannot decode it", error)
+    check(any(line.startswith("This browser cannot decode garbled.wav") for line in said),
+          "garbled.wav: that is announced", "\n".join(said))
+    noise = card(driver, "noise-cycle.wav")
+    text = card_text(noise, ".body") or ""
+    check(text.startswith("No cycle found: the chart's reading finds no steady repetition in the sound "
+                          "of noise.wav") and card_text(noise, ".verdict") == "no cycle"
+          and card_text(noise, ".number") == "",
+          "noise.wav: its cycle's card says plainly that no cycle was found", text)
+    return made
+
+
+def render(driver, entries, note):
+    """One second of `entries` at MIDI note `note`, rendered offline by the
+    page's own function: (rate, frequency, samples)."""
+    result = driver.execute_async_script(
+        """const done = arguments[2];
+        const hertz = FdswavePlay.frequency(arguments[1]);
+        FdswavePlay.render(arguments[0], hertz, 1).then((data) => {
+            const bytes = new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+            let text = "";
+            for (let i = 0; i < bytes.length; i += 0x8000)
+                text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+            done({ rate: FdswavePlay.RATE, hertz: hertz, volume: FdswavePlay.VOLUME, data: btoa(text) });
+        }, (error) => done({ error: String(error) }));""", entries, note)
+    assert "error" not in result, result
+    raw = base64.b64decode(result["data"])
+    return result["rate"], result["hertz"], result["volume"], struct.unpack("<%df" % (len(raw) // 4), raw)
+
+
+def check_render(driver, entries):
+    for note, name in ((69, "A4"), (72, "C5"), (45, "A2")):
+        rate, hertz, volume, samples = render(driver, entries, note)
+        check(len(samples) == rate, "%s: one second rendered, %d frames" % (name, len(samples)))
+        # Frame n holds the entry that the pitch puts there: floor(64 f n / rate)
+        # mod 64, its level with nothing between; only a frame on the very edge
+        # of two steps may fall either way.
+        levels = [(e - 31.5) / 31.5 * volume for e in entries]
+        wrong = edges = 0
+        for n, value in enumerate(samples):
+            position = 64 * hertz * n / rate
+            step = math.floor(position)
+            if abs(value - levels[step % 64]) > 1e-6:
+                near = position - step < 1e-3 or step + 1 - position < 1e-3
+                if near and abs(value - levels[(step - 1) % 64]) <= 1e-6:
+                    edges += 1
+                else:
+                    wrong += 1
+        check(wrong == 0 and edges <= len(samples) // 1000,
+              "%s: every frame is the level of its entry at %.2f Hz (%d on an edge)" % (name, hertz, edges),
+              "%d frames wrong" % wrong)
+        # The same, measured: the runs of equal frames, one per entry (equal
+        # neighbours merged), come round the 64 entries as often as the pitch.
+        runs = 1 + sum(1 for a, b in zip(samples, samples[1:]) if a != b)
+        changes = sum(1 for i in range(64) if entries[i] != entries[i - 1])
+        check(abs(runs / changes - hertz) <= 1.5,
+              "%s: the steps come round %.1f times in the second (%.2f Hz)" % (name, runs / changes, hertz))
+
+
+def play_state(driver):
+    return driver.execute_script("return FdswavePlay.state()")
+
+
+def pressed(item):
+    return item.find_element(By.CSS_SELECTOR, "button.play").get_attribute("aria-pressed")
+
+
+def check_play(driver, made):
+    converted = [name for name in made if card(driver, name).find_elements(By.CSS_SELECTOR, "pre.definition")]
+    items = driver.find_elements(By.CSS_SELECTOR, "#waves > li.converted")
+    with_play = [item for item in items if item.find_elements(By.CSS_SELECTOR, "button.play")]
+    check(items and len(with_play) == len(items), "every converted card has a Play button (%d)" % len(items))
+    check(play_state(driver) is None and all(pressed(item) == "false" for item in items),
+          "nothing plays before a Play is pressed")
+    first = card(driver, converted[0])
+    entries = entries_of(card_text(first, "pre.definition"))
+    check_render(driver, entries)
+
+    toggle = first.find_element(By.CSS_SELECTOR, "button.play")
+    check(toggle.accessible_name == "Play " + converted[0], "Play is named with its file",
+          toggle.accessible_name)
+    toggle.send_keys(Keys.ENTER)
+    state = play_state(driver)
+    check(state is not None and state["name"] == converted[0] and state["note"] == "A4"
+          and pressed(first) == "true",
+          "Enter on Play plays the wave at A4, and the button is pressed", repr(state))
+    time.sleep(0.3)
+    state = play_state(driver)
+    print("       the AudioContext: %r" % state)
+    check(state is not None and state["context"] == "running", "the sound runs", repr(state))
+    check("Playing %s at A4 (440.0 Hz)" % converted[0] in all_announced(driver), "playing is announced")
+    picker = first.find_element(By.CSS_SELECTOR, "select.note")
+    check(picker.accessible_name == "Note of " + converted[0], "the note picker is named with its file",
+          picker.accessible_name)
+    notes = driver.execute_script(
+        "return [...arguments[0].options].map((o) => o.textContent.split(' ')[0])", picker)
+    check(len(notes) == 73 and notes[0] == "C1" and notes[-1] == "C7" and notes[45] == "A4",
+          "the note picker offers C1 to C7", repr(notes))
+    picker.send_keys(Keys.DOWN)  # by keyboard: one note up
+    time.sleep(0.2)
+    state = play_state(driver)
+    check(state is not None and state["note"] == "A#4" and abs(state["hertz"] - 466.16) < 0.01,
+          "a note picked by keyboard plays at once", repr(state))
+    toggle.send_keys(Keys.ENTER)
+    check(play_state(driver) is None and pressed(first) == "false"
+          and converted[0] + " stopped" in all_announced(driver),
+          "Play pressed again silences it, and that is announced")
+
+    second = card(driver, converted[1])
+    second.find_element(By.CSS_SELECTOR, "button.play").send_keys(Keys.ENTER)
+    first.find_element(By.CSS_SELECTOR, "button.play").send_keys(Keys.ENTER)
+    check(play_state(driver)["name"] == converted[0] and pressed(second) == "false"
+          and pressed(first) == "true",
+          "one wave at a time: a second Play silences the first")
+    return first
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("page", "fdswave", "chart", "sox", "ffmpeg", "axe-dir", "screenshot"):
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--chromium", default="/usr/bin/chromium")
+    parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
+    args = parser.parse_args()
+    axe = page.axe_source(args.axe_dir)
+    work = tempfile.mkdtemp(prefix="fdswave-one-cycle-")
+    downloads = os.path.join(work, "downloads")
+    os.mkdir(downloads)
+    driver = start_driver(args, downloads)
+    try:
+        driver.get("file://" + os.path.abspath(os.path.join(args.page, "index.html")))
+        keep_announcements(driver)
+        made = check_one_cycle(driver, args, work, downloads)
+        playing = check_play(driver, made)
+        # (axe's own reading of the style sheets is an error of its own)
+        errors = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+        check(not errors, "the page logged no error", "\n".join(errors))
+        # With the new controls on the page, one of them pressed.
+        for width, scheme in ((1100, "light"), (390, "dark"), (320, "light")):
+            page.layout_checks(driver, width, scheme, axe)
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+        # Remove and Clear silence it.
+        playing.find_element(By.CSS_SELECTOR, "button.remove").send_keys(Keys.ENTER)
+        check(play_state(driver) is None, "Remove silences the card that plays")
+        other = driver.find_element(By.CSS_SELECTOR, "#waves > li.converted button.play")
+        other.send_keys(Keys.ENTER)
+        check(play_state(driver) is not None, "another card plays")
+        driver.find_element(By.ID, "clear").send_keys(Keys.ENTER)
+        check(play_state(driver) is None, "Clear silences it")
+
+        # The screenshot: the recording refused, its cycle playing, the organ.
+        driver.get("file://" + os.path.abspath(os.path.join(args.page, "index.html")))
+        driver.find_element(By.ID, "files").send_keys(
+            "\n".join(os.path.join(work, name) for name in ("tone.wav", "organ.wav")))
+        page.wait_settled(driver)
+        card(driver, "tone.wav").find_element(By.CSS_SELECTOR, "button.make-cycle").click()
+        wait_for(lambda: card(driver, "tone-cycle.wav"), 60)
+        wait_for(lambda: card(driver, "tone-cycle.wav").find_elements(By.CSS_SELECTOR, ".chart svg"), 120)
+        card(driver, "tone-cycle.wav").find_element(By.CSS_SELECTOR, "button.play").click()
+        height = driver.execute_script("return document.documentElement.scrollHeight")
+        driver.set_window_size(1100, min(height + 40, 4000))
+        driver.execute_script("window.scrollTo(0, 0); document.activeElement.blur()")
+        driver.save_screenshot(args.screenshot)
+        print("screenshot: " + args.screenshot)
+    finally:
+        driver.quit()
+        shutil.rmtree(work, ignore_errors=True)
+    if page.failures:
+        print("%d check(s) failed" % len(page.failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
