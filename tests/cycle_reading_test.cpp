@@ -6,6 +6,8 @@
 #include "cycle_reading.hpp"
 #include "wavetable.hpp"
 
+#include "wave_data.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +19,8 @@
 
 namespace fdswave {
 namespace {
+
+using test::wave_of;
 
 constexpr double PI = 3.14159265358979323846;
 constexpr std::uint32_t RATE = 44100;
@@ -111,19 +115,6 @@ std::vector<std::int16_t> repeated(const std::vector<std::int16_t>& cycle, std::
         out.insert(out.end(), cycle.begin(), cycle.end());
     }
     return out;
-}
-
-WaveData wave_of(const std::vector<std::int16_t>& samples) {
-    WaveData wave;
-    wave.bits_per_sample = 16;
-    wave.sample_count = static_cast<std::uint32_t>(samples.size());
-    wave.sample_store = SampleStore::obtain(wave.sample_count);
-    for (std::size_t k = 0; k < samples.size(); ++k) {
-        const auto bits = static_cast<std::uint16_t>(samples[k]);
-        wave.sample_store.data()[2 * k] = static_cast<unsigned char>(bits & 0xFF);
-        wave.sample_store.data()[2 * k + 1] = static_cast<unsigned char>(bits >> 8);
-    }
-    return wave;
 }
 
 struct CycleCase {

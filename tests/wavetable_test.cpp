@@ -1,11 +1,15 @@
 #include "wavetable.hpp"
 
+#include "wave_data.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace fdswave {
 namespace {
+
+using test::wave_of;
 
 SampleIndices closed_form(std::uint32_t count) {
     SampleIndices indices{};
@@ -65,19 +69,6 @@ TEST(Quantise, BoundariesOfSixBits) {
         SCOPED_TRACE(c.sample);
         EXPECT_EQ(quantise(c.sample), c.entry);
     }
-}
-
-WaveData wave_of(const std::vector<std::int16_t>& samples) {
-    WaveData wave;
-    wave.bits_per_sample = 16;
-    wave.sample_count = static_cast<std::uint32_t>(samples.size());
-    wave.sample_store = SampleStore::obtain(wave.sample_count);
-    for (std::size_t k = 0; k < samples.size(); ++k) {
-        const auto bits = static_cast<std::uint16_t>(samples[k]);
-        wave.sample_store.data()[2 * k] = static_cast<unsigned char>(bits & 0xFF);
-        wave.sample_store.data()[2 * k + 1] = static_cast<unsigned char>(bits >> 8);
-    }
-    return wave;
 }
 
 TEST(MakeWavetable, SquareAndRamp) {
