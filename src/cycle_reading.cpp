@@ -219,13 +219,23 @@ CycleReading read_cycles(const WaveData& wave) {
         return CycleReading{};
     }
     // The cut: from the steepest rising crossing of the mean within the first
-    // period of the window, and inside the file.
+    // period of the window, and inside the file. The mean is that of whole
+    // cycles (a part cycle would lift or lower it), to the nearest whole
+    // sample value, so that a cycle drawn from a sample on the zero line (as a
+    // sine's) is cut from that sample, not from the one after it.
+    const std::uint32_t whole = std::max<std::uint32_t>(1, window / reading.period) * reading.period;
+    double cycles_mean = 0;
+    for (std::uint32_t k = 0; k < whole && k < span; ++k) {
+        cycles_mean += x[k];
+    }
+    cycles_mean /= std::min(whole, span);
+    const auto level = static_cast<std::int32_t>(std::lround(cycles_mean));
     std::uint32_t cut = 0;
     std::int32_t steepest = 0;
     const auto first_period = static_cast<std::uint32_t>(std::ceil(period));
     for (std::uint32_t k = 1; k <= first_period && k < span && from + k + reading.period <= count;
          ++k) {
-        if (x[k - 1] < mean && x[k] >= mean && x[k] - x[k - 1] > steepest) {
+        if (x[k - 1] < level && x[k] >= level && x[k] - x[k - 1] > steepest) {
             cut = k;
             steepest = x[k] - x[k - 1];
         }

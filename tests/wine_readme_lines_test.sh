@@ -17,7 +17,9 @@ export WINEDEBUG=-all
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
-cmake -E tar xf "$zip"
+# Unpacked as Explorer's "Extract All" does, into a folder named as the zip.
+mkdir "fdswave-$version-win64"
+(cd "fdswave-$version-win64" && cmake -E tar xf "$zip")
 readme="$dir/fdswave-$version-win64/README.txt"
 
 failures=0
