@@ -223,7 +223,8 @@ CycleReading read_cycles(const WaveData& wave) {
     // cycles (a part cycle would lift or lower it), to the nearest whole
     // sample value, so that a cycle drawn from a sample on the zero line (as a
     // sine's) is cut from that sample, not from the one after it.
-    const std::uint32_t whole = std::max<std::uint32_t>(1, window / reading.period) * reading.period;
+    const std::uint32_t whole =
+        std::max<std::uint32_t>(1, window / reading.period) * reading.period;
     double cycles_mean = 0;
     for (std::uint32_t k = 0; k < whole && k < span; ++k) {
         cycles_mean += x[k];
