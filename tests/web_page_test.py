@@ -124,6 +124,38 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+def renderer_peak_mib(driver_pid):
+    """The highest peak resident memory (VmHWM) of Chromium's renderer
+    processes under chromedriver's process: where the page and its workers run."""
+    def parent(pid):
+        with open("/proc/%d/stat" % pid) as stat:
+            return int(stat.read().rsplit(")", 1)[1].split()[1])
+
+    def descends(pid):
+        while pid > 1:
+            if pid == driver_pid:
+                return True
+            try:
+                pid = parent(pid)
+            except OSError:
+                return False
+        return False
+    peak = 0
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as cmdline:
+                words = cmdline.read()
+            if b"--type=renderer" not in words or not descends(int(entry)):
+                continue
+            with open("/proc/%s/status" % entry) as status:
+                for line in status:
+                    if line.startswith("VmHWM:"):
+                        peak = max(peak, int(line.split()[1]) // 1024)
+        except OSError:
+            continue
+    return peak
+
+
 def wait_settled(driver, seconds=120):
     """Waits until no file waits or converts and no chart is being drawn."""
     deadline = time.time() + seconds
@@ -294,14 +326,20 @@ def main():
         out.seek(skipped, os.SEEK_CUR)
         out.write(head[split:])
     check(os.path.getsize(path("far.wav")) > 2 << 30, "far.wav is larger than 2 GiB")
+    # 244 bytes whose header claims 1.9 GiB of samples: report 121, found by the
+    # first read, with the store reserved and not yet filled.
+    with open(path("claim.wav"), "wb") as out:
+        out.write(wav(1, 16, b"")[:40] + struct.pack("<I", int(1.9 * (1 << 30)) & ~1))
+        out.truncate(244)
 
     # The order shown: six chosen files, then a dropped one.
-    chosen = ["lead.wav", "st.wav", "eight.wav", "huge.wav", "huge-st.wav", "far.wav"]
+    chosen = ["lead.wav", "st.wav", "eight.wav", "huge.wav", "huge-st.wav", "far.wav", "claim.wav"]
     expected = {name: native(args.fdswave, path(name))[0]
                 for name in chosen + ["saw.wav"] if name != "huge.wav"}
     check(expected["huge-st.wav"].startswith(b"LINE_NO: 86\n"),
           "the native converter refuses the huge stereo file at 86")
     check(expected["far.wav"].startswith(b"@FM00 = { "), "the native converter converts far.wav")
+    check(expected["claim.wav"].startswith(b"LINE_NO: 121\n"), "the native converter refuses claim.wav at 121")
     # The huge file as the command gives it under a memory limit smaller than its claim.
     expected["huge.wav"] = native(args.fdswave, path("huge.wav"), 1 << 30)[0]
     check(expected["huge.wav"] == b"LINE_NO: 114\n*** Can't allocate memory\n\n",
@@ -325,7 +363,8 @@ def main():
                                               "profile.default_content_setting_values."
                                               "automatic_downloads": 1})
     options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
-    driver = webdriver.Chrome(service=Service(args.chromedriver), options=options)
+    service = Service(args.chromedriver)
+    driver = webdriver.Chrome(service=service, options=options)
     try:
         driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                                {"behavior": "allow", "downloadPath": downloads})
@@ -341,6 +380,10 @@ def main():
         items = cards(driver)
         names = [item["name"] for item in items]
         check(names == chosen + ["saw.wav"], "the files are listed in the order given", str(names))
+        # claim.wav's 1.9 GiB were never touched: before, they were all cleared first.
+        peak = renderer_peak_mib(service.process.pid)
+        check(0 < peak < 1024, "claim.wav got its report without the page's memory growing to its claim "
+              "(renderer peak %d MiB)" % peak)
         numbers = {"lead.wav": "@FM00", "far.wav": "@FM01", "saw.wav": "@FM02"}
         said = announced(driver)
         for item in items:
@@ -473,10 +516,10 @@ def main():
         check(focused.accessible_name == "Remove eight.wav",
               "after Remove, the focus is on the next card's Remove", focused.accessible_name)
         names = [item["name"] for item in cards(driver)]
-        check(names == ["lead.wav", "eight.wav", "huge.wav", "huge-st.wav", "far.wav", "saw.wav"],
+        check(names == ["lead.wav", "eight.wav", "huge.wav", "huge-st.wav", "far.wav", "claim.wav", "saw.wav"],
               "Remove takes the card off the list", str(names))
         card_button(driver, "saw.wav", "remove").send_keys(Keys.ENTER)
-        check(driver.switch_to.active_element.accessible_name == "Remove far.wav",
+        check(driver.switch_to.active_element.accessible_name == "Remove claim.wav",
               "after removing the last card, the focus is on the one before")
         driver.find_element(By.ID, "clear").send_keys(Keys.ENTER)
         check(driver.switch_to.active_element.get_attribute("id") == "choose" and not cards(driver),
@@ -487,7 +530,7 @@ def main():
         driver.get(page_url)
         slow_size = 768 << 20
         sparse_wav(path("slow.wav"), 1, slow_size, slow_size + 44)
-        for name in ("one.wav", "two.wav", "gone.wav", "after.wav"):
+        for name in ("one.wav", "two.wav", "gone.wav", "after.wav", "next.wav"):
             subprocess.run([args.wavgen, "sine", "100", path(name)], check=True)
         driver.execute_script("""window.posted = [];
             const post = Worker.prototype.postMessage;
@@ -515,7 +558,7 @@ def main():
         wait_settled(driver)
         items = {item["name"]: item for item in cards(driver)}
         posted = driver.execute_script("return window.posted")
-        check(posted == ["slow.wav:convert+chart", "gone.wav:convert+chart", "after.wav:convert+chart"],
+        check(posted == ["slow.wav:convert", "gone.wav:convert", "after.wav:convert", "after.wav:chart"],
               "the removed files were never handed to the converter", str(posted))
         check(items["slow.wav"]["verdict"] == "stopped" and items["slow.wav"]["number"] == ""
               and items["slow.wav"]["definition"] is None, "Stop leaves slow.wav unconverted",
@@ -528,12 +571,23 @@ def main():
               "the file after them converts as @FM00", str(items["after.wav"]))
         os.remove(path("slow.wav"))
 
-        # A file whose samples take more memory than a worker keeps: its chart
-        # is drawn by a new worker, and both are the commands' own.
+        # A file whose samples take more memory than a worker keeps, and a
+        # small one after it: the small one's definition does not wait for
+        # the large one's chart, which another worker draws; both are the
+        # commands' own.
         sparse_wav(path("big.wav"), 1, 300 << 20, (300 << 20) + 44)
-        driver.find_element(By.ID, "files").send_keys(path("big.wav"))
+        driver.execute_script("""window.seen = [];
+            new MutationObserver(() => {
+                for (const [name, what, selector] of [["big.wav", "chart", ".chart svg"],
+                                                      ["next.wav", "definition", "pre.definition"]]) {
+                    const head = [...document.querySelectorAll('#waves h3')].find((h) => h.textContent === name);
+                    const key = name + " " + what;
+                    if (head && head.closest('li').querySelector(selector) && !seen.includes(key)) seen.push(key);
+                }
+            }).observe(document.getElementById('waves'), { subtree: true, childList: true });""")
+        driver.find_element(By.ID, "files").send_keys(path("big.wav") + "\n" + path("next.wav"))
         wait_settled(driver)
-        big = cards(driver)[-1]
+        big = cards(driver)[-2]
         chart = subprocess.run([args.chart, path("big.wav")], capture_output=True,
                                check=True).stdout.decode("utf-8")
         check(big["definition"] == native(args.fdswave, path("big.wav"))[0].decode()
@@ -541,8 +595,11 @@ def main():
               "big.wav (300 MiB of samples): the definition and the chart are the commands'",
               str(big)[:300])
         posted = driver.execute_script("return window.posted")
-        check(posted[-2:] == ["big.wav:convert+chart", "big.wav:chart"],
-              "big.wav: its chart was left to a new worker", str(posted))
+        check(posted[-4:] == ["big.wav:convert", "big.wav:chart", "next.wav:convert", "next.wav:chart"],
+              "big.wav: its chart is drawn apart from the conversions", str(posted))
+        seen = driver.execute_script("return window.seen")
+        check(seen == ["next.wav definition", "big.wav chart"],
+              "the file after big.wav got its definition before big.wav's chart was drawn", str(seen))
         os.remove(path("big.wav"))
 
         # With JavaScript off, the page says so and offers no button.

@@ -62,81 +62,91 @@
     return (unit ? bytes.toFixed(1) : String(bytes)) + " " + units[unit];
   }
 
-  // --- The worker -------------------------------------------------------------
-  // One file at a time is handed over, so that a file removed while it waits is
-  // never read; stopping the file that runs ends the worker (its memory goes
-  // with it), and the next file gets a new one.
+  // --- The workers ------------------------------------------------------------
+  // Two workers: one converts, one draws, so that no chart (a large file's
+  // takes seconds) holds back the definitions of the files after it. Each is
+  // handed one file at a time, so that a file removed while it waits is never
+  // read; stopping the file that runs ends its worker (its memory goes with
+  // it), and the next file gets a new one.
   let workerUrl = null;
   let compiledModules = null; // the first worker's, for the later ones
-  let worker = null;
-  let ready = false;
-  let active = null;
+  // The converting worker takes the waiting files; the drawing one, the
+  // converted files whose charts wait.
+  const converting = { worker: null, ready: false, active: null, takes: "waiting", steps: ["convert"] };
+  const drawing = { worker: null, ready: false, active: null, takes: "charting", steps: ["chart"] };
+  const lanes = [converting, drawing];
 
-  function startWorker() {
+  function startWorker(lane) {
     if (!workerUrl) {
       const source = "(" + fdswaveWorker.toString() + ")();";
       workerUrl = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
     }
-    ready = false;
-    worker = new Worker(workerUrl);
-    worker.onmessage = (event) => receive(event.data);
+    lane.ready = false;
+    const worker = new Worker(workerUrl);
+    lane.worker = worker;
+    worker.onmessage = (event) => receive(lane, event.data);
     worker.postMessage({ type: "start", modules: compiledModules });
-    // The worker itself failed (out of memory, say): the file it ran fails,
-    // the others go on in a new one.
+    // The worker itself failed (out of memory, most likely): the file it ran
+    // fails, the others go on in a new one.
     worker.onerror = (event) => {
       event.preventDefault();
-      const wave = active;
-      stopWorker();
-      if (wave) fail(wave, "the converter stopped: " + (event.message || "unknown error"));
+      const wave = lane.active;
+      stopWorker(lane);
+      if (wave) fail(wave, "the page's converter stopped: most likely the browser gave it no more memory " +
+        "(close other tabs and try again, or use the fdswave command)");
       pump();
     };
   }
 
-  // Ends the worker and gives its memory back; a new one waits for the
-  // next file.
-  function freshWorker() {
-    stopWorker();
+  // Ends a worker and gives its memory back; a new one waits for the next
+  // file.
+  function freshWorker(lane) {
+    stopWorker(lane);
     try {
-      startWorker();
+      startWorker(lane);
     } catch (error) {
-      worker = null;
+      lane.worker = null;
     }
   }
 
-  function stopWorker() {
-    if (worker) worker.terminate();
-    worker = null;
-    ready = false;
-    active = null;
+  function stopWorker(lane) {
+    if (lane.worker) lane.worker.terminate();
+    lane.worker = null;
+    lane.ready = false;
+    lane.active = null;
+  }
+
+  function laneOf(wave) {
+    return lanes.find((lane) => lane.active === wave);
   }
 
   function pump() {
-    // A chart left to this worker comes first: its file is the one that ran.
-    const next =
-      waves.find((wave) => wave.state === "charting") || waves.find((wave) => wave.state === "waiting");
-    if (!next) return;
-    if (!worker) {
-      try {
-        startWorker();
-      } catch (error) {
-        for (const wave of waves.filter((w) => w.state === "waiting")) {
-          fail(wave, "this browser does not start the page's converter: " + error);
+    for (const lane of lanes) {
+      const next = waves.find((wave) => wave.state === lane.takes);
+      if (!next) continue;
+      if (!lane.worker) {
+        try {
+          startWorker(lane);
+        } catch (error) {
+          for (const wave of waves.filter((w) => w.state === lane.takes)) {
+            fail(wave, "this browser does not let the page start its converter (it may block workers " +
+              "for pages opened from disk): serve the page from a web server, or use the fdswave command");
+          }
+          continue;
         }
-        return;
       }
+      if (!lane.ready || lane.active) continue;
+      lane.active = next;
+      next.state = lane === converting ? "running" : "drawing";
+      if (lane === converting) setProgress(next, "Reading", 0, next.size);
+      next.item.querySelector(".stop").hidden = false;
+      lane.worker.postMessage({ id: next.id, file: next.file, size: next.size, steps: lane.steps });
     }
-    if (!ready || active) return;
-    active = next;
-    const steps = next.state === "charting" ? ["chart"] : ["convert", "chart"];
-    next.state = "running";
-    if (steps.includes("convert")) setProgress(next, "Reading", 0, next.size);
-    next.item.querySelector(".stop").hidden = false;
-    worker.postMessage({ id: next.id, file: next.file, size: next.size, steps: steps });
   }
 
-  function receive(message) {
+  function receive(lane, message) {
     if (message.type === "ready") {
-      ready = true;
+      lane.ready = true;
       compiledModules = message.modules;
       pump();
       return;
@@ -144,10 +154,12 @@
     const wave = waves.find((w) => w.id === message.id);
     try {
       if (message.type === "failed" && message.id === null) {
-        // The worker could not start: the waiting files fail; a file added
-        // later tries a new one.
-        stopWorker();
-        for (const w of waves.filter((w) => w.state === "waiting")) fail(w, message.message);
+        // The worker could not start: the files it would take fail; a file
+        // added later tries a new one.
+        stopWorker(lane);
+        for (const w of waves.filter((w) => w.state === lane.takes)) {
+          fail(w, "the page's converter did not start: " + message.message);
+        }
       } else if (!wave) {
         // A file removed meanwhile.
       } else if (message.type === "progress") {
@@ -160,18 +172,19 @@
         fail(wave, message.message);
       }
     } catch (error) {
-      if (wave) fail(wave, String(error));
+      if (wave) fail(wave, "the page could not show the result: " + ((error && error.message) || error));
     }
-    if (message.type === "done" && active && active.id === message.id) {
-      if (wave && wave.state === "running" && message.chartNext) {
+    if (message.type === "done" && lane.active && lane.active.id === message.id) {
+      if (wave && wave.state === "running" && wave.status === 0) {
+        // Its chart waits for the drawing worker.
         wave.state = "charting";
-      } else if (wave && wave.state === "running") {
+      } else if (wave && (wave.state === "running" || wave.state === "drawing")) {
         wave.state = wave.status === null ? "failed" : "done";
         settle(wave);
       }
-      active = null;
+      lane.active = null;
       // A worker that holds a large memory is ended, which gives it back.
-      if (message.restart) freshWorker();
+      if (message.restart) freshWorker(lane);
       pump();
     }
   }
@@ -316,8 +329,9 @@
   }
 
   function stopWave(wave) {
-    if (wave.state !== "running" && wave.state !== "charting") return;
-    if (wave === active) stopWorker();
+    if (!["running", "charting", "drawing"].includes(wave.state)) return;
+    const lane = laneOf(wave);
+    if (lane) stopWorker(lane);
     if (wave.status === 0) {
       // Converted already: only its drawing stops.
       wave.state = "done";
@@ -342,7 +356,8 @@
 
   function removeWave(wave) {
     const index = waves.indexOf(wave);
-    if (wave === active) stopWorker();
+    const lane = laneOf(wave);
+    if (lane) stopWorker(lane);
     wave.state = "removed";
     waves.splice(index, 1);
     wave.item.remove();
@@ -484,8 +499,9 @@
     download.href = URL.createObjectURL(new Blob([lineEnds(combinedText())], { type: "text/plain" }));
   });
   document.getElementById("clear").addEventListener("click", () => {
-    // Whatever runs stops, and its memory is given back with the worker.
-    freshWorker();
+    // Whatever runs stops, and its memory is given back with the workers.
+    freshWorker(converting);
+    stopWorker(drawing);
     for (const wave of waves) wave.state = "removed";
     waves.length = 0;
     list.textContent = "";
@@ -495,6 +511,7 @@
   });
 
   document.getElementById("pick").hidden = false;
-  // Ready for the first file before it comes.
-  freshWorker();
+  // Ready for the first file before it comes; the drawing worker starts with
+  // the first chart.
+  freshWorker(converting);
 })();

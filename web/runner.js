@@ -22,7 +22,6 @@ var FdswaveRunner = (function () {
   // then as a fresh memory is, all zeros, only already mapped. A memory that
   // has grown large (`holdsLarge`) is given back with the whole worker.
   const KEEP_LIMIT = 256 * 1024 * 1024;
-  const unreadable = "the browser can no longer read the file; was it moved, changed or deleted?";
   let spareMemory = null;
 
   function decodeBase64(text) {
@@ -64,7 +63,7 @@ var FdswaveRunner = (function () {
   // status.
   async function run(factory, programName, fileName, file, size, onRead) {
     // A file deleted since it was chosen comes here with size 0.
-    if (file.size !== size) throw new Error(unreadable);
+    if (file.size !== size) throw new Error(changedSize(file.size, size));
     const wasmModule = await compile(factory);
     const out = [];
     const err = [];
@@ -107,7 +106,7 @@ var FdswaveRunner = (function () {
       const fs = module.FS;
       const workerfs = fs.filesystems.WORKERFS;
       workerfs.stream_ops.read = (stream, buffer, offset, length, position) => {
-        const got = readFile(file, buffer, offset, length, position);
+        const got = readFile(file, buffer, offset, length, position, onRead);
         if (onRead) onRead(position + got, file.size);
         return got;
       };
@@ -131,6 +130,29 @@ var FdswaveRunner = (function () {
   const reader = new FileReaderSync();
   let block = { file: null, start: 0, bytes: new Uint8Array(0) };
 
+  // What the browser's refusal to read a file most likely means, in words: its
+  // own error names no cause. Chromium says NotFoundError for a file moved or
+  // deleted since it was chosen and for a folder, NotReadableError for a file
+  // changed since.
+  function unreadable(error) {
+    const name = error && error.name;
+    if (name === "NotFoundError") {
+      return "the browser cannot find it any more: it was moved or deleted since it was chosen, " +
+        "or it is a folder (choose the .wav files inside it instead)";
+    }
+    if (name === "NotReadableError") {
+      return "the browser cannot read it any more: it was changed since it was chosen (choose it again " +
+        "to convert it as it is now), or another program holds it";
+    }
+    return "the browser cannot read it: it was moved, changed or deleted since it was chosen";
+  }
+
+  function changedSize(now, chosen) {
+    return now === 0
+      ? "it is gone or empty now: it was moved, deleted or emptied since it was chosen"
+      : "it was changed since it was chosen (" + chosen + " bytes then, " + now + " now): choose it again";
+  }
+
   // Reads from the browser's file; a file that the browser no longer reads
   // (moved, changed or deleted since it was chosen) ends the run with an
   // error of its own, not with a report about a file that looks shorter.
@@ -138,8 +160,12 @@ var FdswaveRunner = (function () {
     try {
       return new Uint8Array(reader.readAsArrayBuffer(blob));
     } catch (error) {
-      throw new Error(unreadable + " (" + ((error && error.name) || error) + ")");
+      throw new Error(unreadable(error));
     }
+  }
+
+  function shortRead() {
+    return "the browser read less of it than its size: it was changed since it was chosen (choose it again)";
   }
 
   // The browser frees a slice's buffer at a collection of young objects,
@@ -153,7 +179,9 @@ var FdswaveRunner = (function () {
     for (let i = 0; i < 20000; ++i) nudged = { next: nudged };
   }
 
-  function readFile(file, buffer, offset, length, position) {
+  // `onRead(bytesRead, size)`, if given, hears of each slice of a large read,
+  // so that the progress moves within a read of many megabytes.
+  function readFile(file, buffer, offset, length, position, onRead) {
     length = Math.max(0, Math.min(length, file.size - position));
     if (length === 0) return 0;
     let bytes;
@@ -164,9 +192,10 @@ var FdswaveRunner = (function () {
       while (done < length) {
         const size = Math.min(SLICE_SIZE, length - done);
         const slice = readBlob(file.slice(position + done, position + done + size));
-        if (slice.length !== size) throw new Error(unreadable);
+        if (slice.length !== size) throw new Error(shortRead());
         buffer.set(slice, offset + done);
         done += size;
+        if (onRead) onRead(position + done, file.size);
         nudgeCollector();
       }
       return length;
@@ -177,7 +206,7 @@ var FdswaveRunner = (function () {
       }
       bytes = block.bytes.subarray(position - block.start, position - block.start + length);
     }
-    if (bytes.length !== length) throw new Error(unreadable);
+    if (bytes.length !== length) throw new Error(shortRead());
     buffer.set(bytes, offset);
     return length;
   }
