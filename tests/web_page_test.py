@@ -32,6 +32,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import resource
 import struct
 import subprocess
@@ -564,8 +565,9 @@ def main():
               and items["slow.wav"]["definition"] is None, "Stop leaves slow.wav unconverted",
               str(items["slow.wav"]))
         check(items["gone.wav"]["verdict"] == "not read" and
-              (items["gone.wav"]["error"] or "").startswith("Cannot convert gone.wav: "),
-              "the file gone from the disk fails on its own card", str(items["gone.wav"]))
+              (items["gone.wav"]["error"] or "").startswith("Cannot convert gone.wav: ")
+              and "deleted since it was chosen" in items["gone.wav"]["error"],
+              "the file gone from the disk fails on its own card, saying why", str(items["gone.wav"]))
         check(items["after.wav"]["definition"] == native(args.fdswave, path("after.wav"))[0].decode()
               and items["after.wav"]["number"] == "@FM00",
               "the file after them converts as @FM00", str(items["after.wav"]))
@@ -601,6 +603,32 @@ def main():
         check(seen == ["next.wav definition", "big.wav chart"],
               "the file after big.wav got its definition before big.wav's chart was drawn", str(seen))
         os.remove(path("big.wav"))
+
+        # A folder, chosen and dropped: said to be a folder, with what to do.
+        folder = path("sounds")
+        os.mkdir(folder)
+        driver.find_element(By.ID, "files").send_keys(folder)
+        wait_settled(driver)
+        for kind in ("dragEnter", "dragOver", "drop"):
+            driver.execute_cdp_cmd("Input.dispatchDragEvent", {
+                "type": kind, "x": 30, "y": 30,
+                "data": {"items": [], "files": [folder], "dragOperationsMask": 1}})
+        wait_settled(driver)
+        shown = [item for item in cards(driver) if item["name"] == "sounds"]
+        check(len(shown) == 2 and "most likely it is a folder (choose the .wav files inside it instead)"
+              in (shown[0]["error"] or ""), "a chosen folder is said to be a folder, with what to do",
+              str(shown))
+        check(len(shown) == 2 and shown[1]["verdict"] == "folder" and "it is a folder, not a file: drop or "
+              "choose the .wav files inside it instead" in (shown[1]["error"] or ""),
+              "a dropped folder is said to be a folder, with what to do", str(shown))
+        said = announced(driver)
+        check(any(line.startswith("sounds not converted: it is a folder") for line in said),
+              "a dropped folder is announced as a folder", "\n".join(said))
+        # No message names a browser's error (NotFoundError and the like).
+        words = driver.execute_script("return document.querySelector('main').innerText + '\\n' + "
+                                      "document.getElementById('log').textContent")
+        raw = re.findall(r"\b[A-Za-z]*(?:Error|Exception)\b", words)
+        check(not raw, "no message names a browser's error", str(raw))
 
         # With JavaScript off, the page says so and offers no button.
         driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})

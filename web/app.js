@@ -190,7 +190,8 @@
   }
 
   // --- A file's card ----------------------------------------------------------
-  function addFiles(files) {
+  // `folders`: those of `files` that are known to be folders (a drop says so).
+  function addFiles(files, folders) {
     for (const file of files) {
       // The size as chosen: a file deleted later shows 0 to the worker.
       const wave = { id: nextId++, file: file, size: file.size, item: null, state: "waiting", text: null,
@@ -212,6 +213,10 @@
       waves.push(wave);
       stop.addEventListener("click", () => stopWave(wave));
       remove.addEventListener("click", () => removeWave(wave));
+      if (folders && folders.has(file)) {
+        fail(wave, "it is a folder, not a file: drop or choose the .wav files inside it instead");
+        item.querySelector(".verdict").textContent = "folder";
+      }
     }
     refresh();
     pump();
@@ -486,7 +491,19 @@
     event.preventDefault();
     dragDepth = 0;
     document.body.classList.remove("dragging");
-    if (event.dataTransfer && event.dataTransfer.files.length) addFiles([...event.dataTransfer.files]);
+    if (!event.dataTransfer || !event.dataTransfer.files.length) return;
+    // A dropped folder comes as a file that cannot be read; its entry says
+    // what it is.
+    const folders = new Set();
+    const entries = [...event.dataTransfer.items]
+      .filter((item) => item.kind === "file" && item.webkitGetAsEntry)
+      .map((item) => item.webkitGetAsEntry());
+    const files = [...event.dataTransfer.files];
+    files.forEach((file, index) => {
+      const entry = entries[index];
+      if (entry && entry.isDirectory && entry.name === file.name) folders.add(file);
+    });
+    addFiles(files, folders);
   });
 
   document.getElementById("copy-all").addEventListener("click", (event) =>

@@ -131,14 +131,16 @@ var FdswaveRunner = (function () {
   let block = { file: null, start: 0, bytes: new Uint8Array(0) };
 
   // What the browser's refusal to read a file most likely means, in words: its
-  // own error names no cause. Chromium says NotFoundError for a file moved or
-  // deleted since it was chosen and for a folder, NotReadableError for a file
+  // own error names no cause. Chromium says NotFoundError for a folder and for
+  // a file moved or deleted since it was chosen, NotReadableError for a file
   // changed since.
   function unreadable(error) {
     const name = error && error.name;
     if (name === "NotFoundError") {
-      return "the browser cannot find it any more: it was moved or deleted since it was chosen, " +
-        "or it is a folder (choose the .wav files inside it instead)";
+      // A file moved or deleted shows a size of 0 first (see run), so a size
+      // that has stayed is a folder's, almost always.
+      return "it is not a file that the browser can read: most likely it is a folder (choose the .wav " +
+        "files inside it instead), or it was moved or deleted since it was chosen";
     }
     if (name === "NotReadableError") {
       return "the browser cannot read it any more: it was changed since it was chosen (choose it again " +
