@@ -483,6 +483,43 @@ def main():
         time.sleep(2)
         check(label(copy) == "Copy", "after a refused copy, the button says Copy again", label(copy))
 
+        # By keyboard, on every path of a copy, the focus stays on Copy and the
+        # next Tab goes on from there (not from the top of the page).
+        paths = (("refused", "", "Copy failed"),
+                 ("with no clipboard API, by the selection's copy",
+                  """Object.defineProperty(navigator, "clipboard", { value: undefined, configurable: true });
+                  delete document.execCommand;""", "Copied"),
+                 ("with the clipboard permission denied",
+                  "delete navigator.clipboard;", "Copied"),
+                 ("through the clipboard API", "", "Copied"))
+        for what, script, word in paths:
+            if script:
+                driver.execute_script(script)
+            if what.startswith("with the clipboard permission denied"):
+                driver.execute_cdp_cmd("Browser.setPermission", {
+                    "permission": {"name": "clipboard-write"}, "setting": "denied"})
+                denied = driver.execute_async_script(
+                    "navigator.clipboard.writeText('x').then(() => arguments[0]('written'),"
+                    " (e) => arguments[0]('refused'))")
+                check(denied == "refused", "with the permission denied, the clipboard API refuses", denied)
+            if what == "through the clipboard API":
+                driver.execute_cdp_cmd("Browser.grantPermissions", {
+                    "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+            button = card_button(driver, "lead.wav", "copy")
+            button.send_keys(Keys.ENTER)
+            time.sleep(0.3)
+            focused = driver.switch_to.active_element
+            check(focused == button and label(button) == word,
+                  "a copy by keyboard %s says %s and keeps the focus on Copy" % (what, word),
+                  "%s %r, says %s" % (focused.tag_name, focused.accessible_name, label(button)))
+            focused.send_keys(Keys.TAB)
+            after = driver.switch_to.active_element
+            check(after.get_attribute("id") != "choose" and after.tag_name != "body"
+                  and after.accessible_name == "Remove st.wav",
+                  "... and Tab goes on to the next card's Remove", after.accessible_name)
+        if clipboard(driver).encode() != numbered["lead.wav"]:
+            check(False, "the keyboard's copy through the clipboard API gives lead.wav's wave")
+
         # Every request: during the load, the page's own files; after it, none
         # but the download's blob and the worker's.
         events = loaded + [json.loads(entry["message"])["message"]
@@ -588,7 +625,19 @@ def main():
                 }
             }).observe(document.getElementById('waves'), { subtree: true, childList: true });""")
         driver.find_element(By.ID, "files").send_keys(path("big.wav") + "\n" + path("next.wav"))
+        # A keyboard user waits on big.wav's Stop until the file ends.
+        deadline = time.time() + 60
+        while time.time() < deadline and not driver.execute_script(
+                """const big = [...document.querySelectorAll('#waves h3')].find((h) => h.textContent === 'big.wav');
+                const stop = big && big.closest('li').querySelector('.stop');
+                if (!stop || stop.hidden) return false;
+                stop.focus();
+                return document.activeElement === stop;"""):
+            time.sleep(0.01)
         wait_settled(driver)
+        focused = driver.switch_to.active_element
+        check(focused.accessible_name == "Copy big.wav",
+              "after the file's end overtakes a Stop, the focus is on the card's Copy", focused.accessible_name)
         big = cards(driver)[-2]
         chart = subprocess.run([args.chart, path("big.wav")], capture_output=True,
                                check=True).stdout.decode("utf-8")

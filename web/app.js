@@ -328,6 +328,11 @@
 
   function settle(wave) {
     const stop = wave.item.querySelector(".stop");
+    // A keyboard user on Stop when the file ends stays on the card: on its
+    // Copy if it converted, else on its Remove.
+    if (stop && document.activeElement === stop) {
+      (wave.item.querySelector(".copy") || wave.item.querySelector(".remove")).focus();
+    }
     if (stop) stop.hidden = true;
     const hint = wave.item.querySelector(".chart .hint");
     if (hint) hint.textContent = "Not drawn.";
@@ -425,16 +430,21 @@
   }
 
   // The clipboard, or where it is not offered (a page served without HTTPS)
-  // a selection copied; false when neither took the text.
+  // or refused, a selection copied; false when neither took the text. The
+  // selection needs the focus for a moment: it goes back where it was.
   async function writeClipboard(text) {
     try {
       await navigator.clipboard.writeText(text);
       return true;
     } catch (error) {
-      const area = element("textarea");
+      const focused = document.activeElement;
+      const area = element("textarea", "copy-area");
       area.value = text;
+      area.readOnly = true;
+      area.tabIndex = -1;
       area.setAttribute("aria-hidden", "true");
       document.body.appendChild(area);
+      area.focus({ preventScroll: true });
       area.select();
       let copied = false;
       try {
@@ -443,6 +453,7 @@
         copied = false;
       }
       area.remove();
+      if (focused && focused !== document.body && focused.isConnected) focused.focus({ preventScroll: true });
       return copied;
     }
   }
