@@ -34,6 +34,7 @@ import json
 import os
 import re
 import resource
+import shutil
 import struct
 import subprocess
 import sys
@@ -254,6 +255,21 @@ def layout_checks(driver, width, scheme, axe):
                 getComputedStyle(document.documentElement).backgroundColor];""")
     ratio = min(contrast(colours[0], colours[1]), contrast(colours[0], colours[2]))
     check(ratio >= 3, "the drop target's edge has a contrast of %.2f:1 %s" % (ratio, what), str(colours))
+    # The charts: text drawn at least 9 pixels high, in the page's colours
+    # (white paper and black ink in the light scheme only).
+    charts = driver.execute_script("""return [...document.querySelectorAll('.chart svg')].map((svg) => {
+        const texts = [...svg.querySelectorAll('text')];
+        const style = (node) => getComputedStyle(node);
+        return { height: Math.min(...texts.map((t) => t.getBoundingClientRect().height)),
+                 paper: style(svg.querySelector('rect')).fill,
+                 ink: [...new Set(texts.map((t) => style(t).fill))] }; });""")
+    check(len(charts) >= 3 and min(chart["height"] for chart in charts) >= 9,
+          "the charts' text is drawn 9 pixels high or more " + what, str([c["height"] for c in charts]))
+    page_paper = driver.execute_script("return getComputedStyle(document.querySelector('.wave')).backgroundColor")
+    check(all(chart["paper"] == page_paper for chart in charts)
+          and all(contrast(ink, chart["paper"]) >= 4.5 for chart in charts for ink in chart["ink"]),
+          "the charts are drawn on the card's colour, their text with a contrast of 4.5:1 or more " + what,
+          str(charts[:1]) + " card " + page_paper)
     run_axe(driver, axe, what)
 
 
@@ -282,6 +298,38 @@ def check_cycles(driver, page_url, args, path):
             check(note is None, name + ": the page says nothing of cycles", repr(note))
     check([item[0] for item in shown] == names + ["lead.wav"], "the three cycle files are listed",
           repr(shown))
+
+    # Said: the count of cycles, and what each chart shows, in a sentence;
+    # the charts' own numbers and labels are hidden from the accessibility tree.
+    said = announced(driver)
+    check("tone.wav holds about 440 cycles, not one: its 64 entries squeeze all of them" in said
+          and not any("noise.wav holds" in line or "lead.wav holds" in line for line in said),
+          "the count of cycles is announced for tone.wav alone", "\n".join(said))
+    images = driver.execute_script("""return [...document.querySelectorAll('#waves > li')].map((li) => {
+        const image = li.querySelector('.chart-image');
+        return [li.querySelector('h3').textContent, image && image.getAttribute('role'),
+                image && image.getAttribute('aria-label')]; });""")
+    for name, role, text in images:
+        want = "Chart of %s: its samples as a line, and the 64 table entries as steps" % name
+        if name == "tone.wav":
+            want += "; it holds about 440 cycles, not one"
+        check(role == "img" and text == want, name + ": the chart has a short text alternative",
+              repr((role, text)))
+    labels = set()
+    for svg in driver.execute_script(
+            "return [...document.querySelectorAll('.chart svg')].map((s) => s.outerHTML)"):
+        root = ElementTree.fromstring(svg)
+        cycles = root.find("{http://www.w3.org/2000/svg}g[@id='cycles']")
+        inside = set(cycles.iter()) if cycles is not None else set()
+        labels |= {node.text for node in root.iter("{http://www.w3.org/2000/svg}text")
+                   if node not in inside and node.text}
+    nodes = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+    exposed = {node["name"]["value"] for node in nodes
+               if not node.get("ignored") and "name" in node
+               and node.get("role", {}).get("value") in ("StaticText", "text")}
+    check(len(labels) > 10 and not labels & exposed,
+          "the charts' numbers and labels are hidden from the accessibility tree (%d labels)" % len(labels),
+          str(sorted(labels & exposed)))
 
 
 def main():
@@ -464,6 +512,9 @@ def main():
         copy_all.click()
         check(clipboard(driver).encode() == together.replace(b"\n", b"\r\n"),
               "Copy gives all the numbered waves, with CR LF line ends", repr(clipboard(driver)))
+        said = announced(driver)
+        check("Copied saw.wav as @FM02" in said and "Copied all 3 converted waves" in said,
+              "each copy that worked is announced, with the file and its number", "\n".join(said))
         time.sleep(2)
         check(label(copy) == "Copy" and label(copy_all) == "Copy",
               "after a copy, the buttons say Copy again", label(copy) + " " + label(copy_all))
@@ -515,8 +566,8 @@ def main():
             focused.send_keys(Keys.TAB)
             after = driver.switch_to.active_element
             check(after.get_attribute("id") != "choose" and after.tag_name != "body"
-                  and after.accessible_name == "Remove st.wav",
-                  "... and Tab goes on to the next card's Remove", after.accessible_name)
+                  and after.accessible_name.startswith("Chart of lead.wav: "),
+                  "... and Tab goes on to the card's chart", after.accessible_name)
         if clipboard(driver).encode() != numbered["lead.wav"]:
             check(False, "the keyboard's copy through the clipboard API gives lead.wav's wave")
 
@@ -541,11 +592,28 @@ def main():
                   if entry["level"] == "SEVERE"]
         check(not errors, "the page logged no error", "\n".join(errors))
 
-        # Widths and schemes, with converted and refused files on the page.
-        for width, scheme in ((1100, "light"), (390, "dark"), (320, "light")):
-            layout_checks(driver, width, scheme, axe)
+        # Widths and schemes, with converted, refused, many-cycle and running
+        # cards on the page: the running one is held, its file never handed over.
+        subprocess.run([args.wavgen, "--cycles", "440", "sine", "44100", path("tone.wav")], check=True)
+        shutil.copy(path("lead.wav"), path("held.wav"))
+        driver.execute_script("""const post = Worker.prototype.postMessage;
+            Worker.prototype.postMessage = function (message) {
+                if (!(message.file && message.file.name === "held.wav")) return post.apply(this, arguments);
+            };""")
+        driver.find_element(By.ID, "files").send_keys(path("tone.wav"))
+        wait_settled(driver)
+        driver.find_element(By.ID, "files").send_keys(path("held.wav"))
+        time.sleep(0.5)
+        check(driver.execute_script("""const li = document.querySelector('#waves > li:last-child');
+                return li.querySelector('h3').textContent === 'held.wav' && !li.querySelector('.stop').hidden
+                    && li.querySelector('progress') !== null;"""), "held.wav shows as running")
+        for width in (1280, 390, 320):
+            for scheme in ("light", "dark"):
+                layout_checks(driver, width, scheme, axe)
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+        for name in ("held.wav", "tone.wav"):
+            card_button(driver, name, "remove").click()
 
         # By keyboard: Remove moves the focus to the next card's Remove,
         # Clear to Choose files.

@@ -258,7 +258,8 @@
       pre.setAttribute("role", "region");
       pre.setAttribute("aria-label", "Definition of " + name);
       const copy = button("copy", "Copy", name);
-      copy.addEventListener("click", () => copyText(lineEnds(numberedText(wave)), copy));
+      copy.addEventListener("click", () =>
+        copyText(lineEnds(numberedText(wave)), copy, name + " as " + numbered().get(wave)));
       box.append(pre, copy);
       const figure = element("figure", "chart");
       figure.append(element("p", "hint", "Drawing…"));
@@ -286,12 +287,27 @@
       figure.append(element("pre", "chart-report", message.report));
       return;
     }
-    // The image's own title names it for a screen reader.
+    // The chart command's image as it drew it, inside an image of the page's
+    // own: a screen reader hears what it shows in a sentence, not its title
+    // and its labels' bare numbers. It may scroll sideways on a narrow screen
+    // (its text stays readable), so it takes the focus.
     const svg = new DOMParser().parseFromString(message.svg, "image/svg+xml").documentElement;
-    figure.append(document.importNode(svg, true));
-    // The chart command's own reading of a file of many cycles, as text.
     const cycles = svg.querySelector("#cycles");
+    const image = element("div", "chart-image");
+    image.setAttribute("role", "img");
+    image.tabIndex = 0;
+    image.setAttribute("aria-label", "Chart of " + wave.file.name +
+      ": its samples as a line, and the 64 table entries as steps" +
+      (cycles ? "; it holds about " + cycles.getAttribute("data-cycles") + " cycles, not one" : ""));
+    const picture = element("div");
+    picture.setAttribute("aria-hidden", "true");
+    picture.append(document.importNode(svg, true));
+    image.append(picture);
+    figure.append(image);
+    // The chart command's own reading of a file of many cycles, as text.
     if (cycles) {
+      announce(wave.file.name + " holds about " + cycles.getAttribute("data-cycles") +
+        " cycles, not one: its 64 entries squeeze all of them");
       const note = element("figcaption", "cycles");
       note.append(
         "This file holds about " + cycles.getAttribute("data-cycles") +
@@ -460,11 +476,13 @@
 
   // The button says how the copy went, then its own word again, however
   // often it is clicked.
-  async function copyText(text, target) {
+  // `what`: what was copied, for the announcement of a copy that worked.
+  async function copyText(text, target, what) {
     const label = target.querySelector(".label");
     const copied = await writeClipboard(text);
     label.textContent = copied ? "Copied" : "Copy failed";
-    if (!copied) announce("The browser refused the copy: select the text and copy it yourself.");
+    if (copied) announce("Copied " + what);
+    else announce("The browser refused the copy: select the text and copy it yourself.");
     clearTimeout(target.restoreLabel);
     target.restoreLabel = setTimeout(() => (label.textContent = "Copy"), 1500);
   }
@@ -517,9 +535,11 @@
     addFiles(files, folders);
   });
 
-  document.getElementById("copy-all").addEventListener("click", (event) =>
-    copyText(lineEnds(combinedText()), event.currentTarget)
-  );
+  document.getElementById("copy-all").addEventListener("click", (event) => {
+    const count = numbered().size;
+    copyText(lineEnds(combinedText()), event.currentTarget,
+      count === 1 ? "the converted wave" : "all " + count + " converted waves");
+  });
   // The link's own click downloads: the text of that moment, as a file made here.
   const download = document.getElementById("download");
   download.addEventListener("click", () => {
