@@ -499,6 +499,38 @@ def main():
             if data is not None:
                 os.remove(target)  # the next download takes the same name
 
+        def downloaded(name, how):
+            """Downloads with a link of the page, by a click or by Space."""
+            target = os.path.join(downloads, name)
+            deadline = time.time() + 30
+            while not os.path.exists(target) and time.time() < deadline:
+                time.sleep(0.2)
+            time.sleep(0.5)
+            data = open(target, "rb").read() if os.path.exists(target) else None
+            if data is not None:
+                os.remove(target)
+            return data
+
+        # With CR LF still chosen: all of them by Space, as on a button; each
+        # wave alone as NAME.mml, by a click and by Space.
+        driver.find_element(By.ID, "download").send_keys(Keys.SPACE)
+        data = downloaded("waves.mml", "Space")
+        check(data == together.replace(b"\n", b"\r\n"), "Space on Download .mml downloads waves.mml",
+              repr(data) + "\n" + repr(os.listdir(downloads)))
+        driver.find_element(By.CSS_SELECTOR, 'input[name="ends"][value="lf"]').click()
+        for name, how in (("lead", "click"), ("saw", "Space")):
+            link = [item.find_element(By.CSS_SELECTOR, "a.download")
+                    for item in driver.find_elements(By.CSS_SELECTOR, "#waves > li")
+                    if item.find_element(By.TAG_NAME, "h3").text == name + ".wav"][0]
+            check(link.accessible_name == "Download " + name + ".mml" and link.get_attribute("role") == "button",
+                  name + ".wav: its own download is a button named Download " + name + ".mml",
+                  link.accessible_name)
+            link.click() if how == "click" else link.send_keys(Keys.SPACE)
+            data = downloaded(name + ".mml", how)
+            check(data == numbered[name + ".wav"], name + ".wav: downloaded alone as " + name +
+                  ".mml by " + how + ", numbered as in the list", repr(data))
+        driver.find_element(By.CSS_SELECTOR, 'input[name="ends"][value="crlf"]').click()
+
         # Copies, with CR LF chosen just above: a card's wave with its number
         # in the list, all of them; each button says so and comes back.
         copy = card_button(driver, "saw.wav", "copy")
@@ -566,8 +598,8 @@ def main():
             focused.send_keys(Keys.TAB)
             after = driver.switch_to.active_element
             check(after.get_attribute("id") != "choose" and after.tag_name != "body"
-                  and after.accessible_name.startswith("Chart of lead.wav: "),
-                  "... and Tab goes on to the card's chart", after.accessible_name)
+                  and after.accessible_name == "Download lead.mml",
+                  "... and Tab goes on to the card's Download", after.accessible_name)
         if clipboard(driver).encode() != numbered["lead.wav"]:
             check(False, "the keyboard's copy through the clipboard API gives lead.wav's wave")
 
@@ -627,9 +659,24 @@ def main():
         card_button(driver, "saw.wav", "remove").send_keys(Keys.ENTER)
         check(driver.switch_to.active_element.accessible_name == "Remove claim.wav",
               "after removing the last card, the focus is on the one before")
+        before = cards(driver)
         driver.find_element(By.ID, "clear").send_keys(Keys.ENTER)
         check(driver.switch_to.active_element.get_attribute("id") == "choose" and not cards(driver),
               "Clear empties the list and leaves the focus on Choose files")
+        # A Clear by mistake: Undo, the next stop after Choose files, brings all back.
+        driver.switch_to.active_element.send_keys(Keys.TAB)
+        undo = driver.switch_to.active_element
+        check(undo.get_attribute("id") == "undo" and undo.accessible_name == "Undo the Clear of 6 files",
+              "after Clear, Tab reaches Undo", undo.accessible_name)
+        undo.send_keys(Keys.ENTER)
+        check(cards(driver) == before and not driver.find_element(By.ID, "undo").is_displayed()
+              and driver.switch_to.active_element.accessible_name == "Remove lead.wav",
+              "Undo brings back the cleared list as it was, the focus on its first card",
+              str([item["name"] for item in cards(driver)]))
+        check(driver.execute_script("return document.getElementById('combined').textContent").encode()
+              == numbered["lead.wav"] + numbered["far.wav"], "after Undo, the numbered text is back")
+        driver.find_element(By.ID, "clear").send_keys(Keys.ENTER)
+        check(not cards(driver), "Clear empties the list again")
 
         # Files removed while a long one converts are never converted; Stop
         # ends the long one; a file gone from the disk fails alone.

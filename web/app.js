@@ -261,6 +261,7 @@
       copy.addEventListener("click", () =>
         copyText(lineEnds(numberedText(wave)), copy, name + " as " + numbered().get(wave)));
       box.append(pre, copy);
+      copy.after(waveDownload(wave));
       const figure = element("figure", "chart");
       figure.append(element("p", "hint", "Drawing…"));
       node.append(box, figure);
@@ -487,6 +488,33 @@
     target.restoreLabel = setTimeout(() => (label.textContent = "Copy"), 1500);
   }
 
+  // A link that downloads `text()` as a file made here at the click, named
+  // `name`; Space works on it as on a button (a link's Space would scroll).
+  function downloadLink(link, name, text) {
+    link.download = name;
+    link.href = "#";
+    link.setAttribute("role", "button");
+    link.addEventListener("click", () => {
+      if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
+      link.href = URL.createObjectURL(new Blob([lineEnds(text())], { type: "text/plain" }));
+    });
+    link.addEventListener("keydown", (event) => {
+      if (event.key === " ") {
+        event.preventDefault();
+        link.click();
+      }
+    });
+    return link;
+  }
+
+  // One wave alone, numbered as in the list, as NAME.mml (lead.wav: lead.mml).
+  function waveDownload(wave) {
+    const name = wave.file.name.replace(/\.wav$/i, "") + ".mml";
+    const link = element("a", "button download");
+    link.append(element("span", "label", "Download"), element("span", "visually-hidden", " " + name));
+    return downloadLink(link, name, () => numberedText(wave));
+  }
+
   function refresh() {
     const names = numbered();
     for (const wave of waves) {
@@ -541,21 +569,45 @@
       count === 1 ? "the converted wave" : "all " + count + " converted waves");
   });
   // The link's own click downloads: the text of that moment, as a file made here.
-  const download = document.getElementById("download");
-  download.addEventListener("click", () => {
-    if (download.href.startsWith("blob:")) URL.revokeObjectURL(download.href);
-    download.href = URL.createObjectURL(new Blob([lineEnds(combinedText())], { type: "text/plain" }));
-  });
+  downloadLink(document.getElementById("download"), "waves.mml", combinedText);
+
+  // Clear keeps what it took away until the next Clear: Undo brings it back,
+  // before any file added since. Whatever ran starts again.
+  let cleared = [];
+  const undo = document.getElementById("undo");
   document.getElementById("clear").addEventListener("click", () => {
     // Whatever runs stops, and its memory is given back with the workers.
     freshWorker(converting);
     stopWorker(drawing);
-    for (const wave of waves) wave.state = "removed";
-    waves.length = 0;
+    cleared = waves.splice(0);
+    for (const wave of cleared) {
+      if (wave.state === "running") {
+        wave.state = "waiting";
+        const state = wave.item.querySelector(".state");
+        state.textContent = "";
+        state.append(element("span", "state-text", "Waiting…"));
+      } else if (wave.state === "drawing") {
+        wave.state = "charting";
+      }
+      wave.item.querySelector(".stop").hidden = true;
+    }
     list.textContent = "";
     refresh();
-    announce("The list is cleared");
+    undo.hidden = false;
+    const count = cleared.length === 1 ? "1 file" : cleared.length + " files";
+    undo.querySelector(".visually-hidden").textContent = " the Clear of " + count;
+    announce("The list is cleared: Undo, after Choose files, brings back its " + count);
     choose.focus();
+  });
+  undo.addEventListener("click", () => {
+    waves.unshift(...cleared);
+    list.prepend(...cleared.map((wave) => wave.item));
+    cleared = [];
+    undo.hidden = true;
+    refresh();
+    announce("The list is back");
+    (waves[0] ? waves[0].item.querySelector(".remove") : choose).focus();
+    pump();
   });
 
   document.getElementById("pick").hidden = false;
