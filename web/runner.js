@@ -23,6 +23,10 @@ var FdswaveRunner = (function () {
   // has grown large (`holdsLarge`) is given back with the whole worker.
   const KEEP_LIMIT = 256 * 1024 * 1024;
   let spareMemory = null;
+  // How far the last run used its memory: the heap's break, past which it
+  // wrote nothing (the module's stack and data lie below its heap). Only that
+  // much is zeroed for the next run.
+  let spareUsed = Infinity;
 
   function decodeBase64(text) {
     const binary = atob(text);
@@ -69,7 +73,7 @@ var FdswaveRunner = (function () {
     const err = [];
     let memory = spareMemory;
     spareMemory = null;
-    if (memory) new Uint8Array(memory.buffer).fill(0);
+    if (memory) new Uint8Array(memory.buffer, 0, Math.min(spareUsed, memory.buffer.byteLength)).fill(0);
     const options = {
       thisProgram: programName,
       noInitialRun: true,
@@ -101,8 +105,9 @@ var FdswaveRunner = (function () {
       },
     };
     if (memory) options.wasmMemory = memory;
+    let module = null;
     try {
-      const module = await factory(options);
+      module = await factory(options);
       const fs = module.FS;
       const workerfs = fs.filesystems.WORKERFS;
       workerfs.stream_ops.read = (stream, buffer, offset, length, position) => {
@@ -116,16 +121,20 @@ var FdswaveRunner = (function () {
       return { out: Uint8Array.from(out), err: Uint8Array.from(err), status: status };
     } finally {
       spareMemory = memory;
+      try {
+        spareUsed = module ? module._sbrk(0) >>> 0 : Infinity;
+      } catch (error) {
+        spareUsed = Infinity;
+      }
     }
   }
 
   // Each read of the browser's file costs a round trip to the browser's own
   // process, about a millisecond, and the converter's walk over the chunk
   // headers asks for a few bytes at a time: so a small read is served from a
-  // block of BLOCK_SIZE bytes read at once and kept for the next runs on the
-  // same file (the chart reads the file again). Large reads go straight to
-  // the module's memory.
-  const BLOCK_SIZE = 1024 * 1024;
+  // block of BLOCK_SIZE bytes read at once and kept for the next reads of the
+  // same file. Large reads go straight to the module's memory.
+  const BLOCK_SIZE = 64 * 1024;
   const SLICE_SIZE = 4 * 1024 * 1024;
   const reader = new FileReaderSync();
   let block = { file: null, start: 0, bytes: new Uint8Array(0) };
