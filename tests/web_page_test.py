@@ -298,6 +298,10 @@ def check_cycles(driver, page_url, args, path):
             check(note is None, name + ": the page says nothing of cycles", repr(note))
     check([item[0] for item in shown] == names + ["lead.wav"], "the three cycle files are listed",
           repr(shown))
+    # Of 86 KiB each, their samples are read ahead of the run, at once.
+    for item in cards(driver)[:2]:
+        check(item["definition"] == native(args.fdswave, path(item["name"]))[0].decode(),
+              item["name"] + " (read ahead): the definition is the native bytes", repr(item["definition"]))
 
     # Said: the count of cycles, and what each chart shows, in a sentence;
     # the charts' own numbers and labels are hidden from the accessibility tree.

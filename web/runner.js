@@ -20,8 +20,10 @@ var FdswaveRunner = (function () {
   // which for a file of megabytes takes longer than the conversion. So the last
   // run's memory, zeroed, serves the next instance, of either module: it is
   // then as a fresh memory is, all zeros, only already mapped. A memory that
-  // has grown large (`holdsLarge`) is given back with the whole worker.
-  const KEEP_LIMIT = 256 * 1024 * 1024;
+  // has grown large (`holdsLarge`) is given back with the whole worker: the
+  // page has two workers, and a file's samples are then held by the one that
+  // works on it alone.
+  const KEEP_LIMIT = 64 * 1024 * 1024;
   let spareMemory = null;
   // How far the last run used its memory: the heap's break, past which it
   // wrote nothing (the module's stack and data lie below its heap). Only that
@@ -62,13 +64,16 @@ var FdswaveRunner = (function () {
 
   // Runs `factory`'s main as `programName NAME`, NAME being `file` (a File or
   // Blob) under the name `fileName`; `size` is its size when it was chosen.
-  // `onRead(bytesRead, size)` follows the reading. Resolves to { out, err,
-  // status }: the bytes of standard output and standard error, and the exit
-  // status.
-  async function run(factory, programName, fileName, file, size, onRead) {
+  // `onRead(bytesRead, size)` follows the reading; `readFirst`: whether the
+  // samples are read at once before the run (see readAhead). Resolves to
+  // { out, err, status }: the bytes of standard output and standard error,
+  // and the exit status.
+  async function run(factory, programName, fileName, file, size, onRead, readFirst) {
     // A file deleted since it was chosen comes here with size 0.
     if (file.size !== size) throw new Error(changedSize(file.size, size));
     const wasmModule = await compile(factory);
+    // The file's samples come while the module's memory is made ready.
+    const reading = readAhead(file, readFirst);
     const out = [];
     const err = [];
     let memory = spareMemory;
@@ -117,9 +122,15 @@ var FdswaveRunner = (function () {
       };
       fs.mkdir("/input");
       fs.mount(workerfs, { blobs: [{ name: fileName, data: file }] }, "/input");
+      await reading;
       const status = module.callMain(["/input/" + fileName]);
       return { out: Uint8Array.from(out), err: Uint8Array.from(err), status: status };
     } finally {
+      await reading;
+      if (ahead) {
+        ahead = null;
+        nudgeCollector();
+      }
       spareMemory = memory;
       try {
         spareUsed = module ? module._sbrk(0) >>> 0 : Infinity;
@@ -196,7 +207,10 @@ var FdswaveRunner = (function () {
     length = Math.max(0, Math.min(length, file.size - position));
     if (length === 0) return 0;
     let bytes;
-    if (length >= BLOCK_SIZE) {
+    if (ahead && ahead.file === file && position >= ahead.start &&
+        position + length <= ahead.start + ahead.bytes.length) {
+      bytes = ahead.bytes.subarray(position - ahead.start, position - ahead.start + length);
+    } else if (length >= BLOCK_SIZE) {
       // In slices: the browser's copy of each is garbage as soon as it is
       // in the module's memory, and smaller garbage leaves a lower peak.
       let done = 0;
@@ -220,6 +234,46 @@ var FdswaveRunner = (function () {
     if (bytes.length !== length) throw new Error(shortRead());
     buffer.set(bytes, offset);
     return length;
+  }
+
+  // Reading a file a slice at a time, as the program asks, takes Chromium
+  // about twice as long as reading it at once, which only an asynchronous
+  // read does, and the program's reads are synchronous. So before a run, the
+  // file's first block is read, and where it shows a data chunk of at most
+  // AHEAD_LIMIT bytes, that chunk too, at once: the program's reads inside it
+  // are then served from here. A larger chunk is read as the program asks,
+  // so that the page's memory holds it once. Only a cache: a read that fails
+  // here is made again by the program, which then says why.
+  const AHEAD_LIMIT = 192 * 1024 * 1024;
+  let ahead = null; // { file, start, bytes }
+
+  async function readAhead(file, samplesToo) {
+    ahead = null;
+    try {
+      const head = new Uint8Array(await file.slice(0, BLOCK_SIZE).arrayBuffer());
+      block = { file: file, start: 0, bytes: head };
+      if (!samplesToo) return;
+      const chunk = dataChunk(head, file.size);
+      if (!chunk || chunk.length < BLOCK_SIZE || chunk.length > AHEAD_LIMIT) return;
+      const bytes = new Uint8Array(await file.slice(chunk.start, chunk.start + chunk.length).arrayBuffer());
+      if (bytes.length === chunk.length) ahead = { file: file, start: chunk.start, bytes: bytes };
+    } catch (error) {
+      ahead = null;
+    }
+  }
+
+  // Where the data chunk's bytes lie, by the chunk headers within `head`, the
+  // file's first bytes; null when they do not show it.
+  function dataChunk(head, size) {
+    const view = new DataView(head.buffer, head.byteOffset, head.byteLength);
+    const word = (at) => String.fromCharCode(head[at], head[at + 1], head[at + 2], head[at + 3]);
+    if (head.length < 12 || word(0) !== "RIFF" || word(8) !== "WAVE") return null;
+    for (let at = 12; at + 8 <= head.length;) {
+      const length = view.getUint32(at + 4, true);
+      if (word(at) === "data") return { start: at + 8, length: Math.max(0, Math.min(length, size - at - 8)) };
+      at += 8 + length + (length % 2);
+    }
+    return null;
   }
 
   // Whether the last run's memory grew past what is worth keeping.

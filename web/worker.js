@@ -40,12 +40,12 @@
     try {
       if (steps.includes("convert")) {
         const result = await FdswaveRunner.run(
-          createFdswave, "fdswave", file.name, file, size, progress(id, "convert"));
+          createFdswave, "fdswave", file.name, file, size, progress(id, "convert"), true);
         postMessage({ type: "converted", id: id, text: decoder.decode(result.out), status: result.status });
       }
       if (steps.includes("chart")) {
         const chart = await FdswaveRunner.run(
-          createFdswaveChart, "fdswave-chart", file.name, file, size, progress(id, "chart"));
+          createFdswaveChart, "fdswave-chart", file.name, file, size, progress(id, "chart"), false);
         postMessage({
           type: "chart",
           id: id,
