@@ -786,9 +786,11 @@ def main():
         check(len(shown) == 2 and "most likely it is a folder (choose the .wav files inside it instead)"
               in (shown[0]["error"] or ""), "a chosen folder is said to be a folder, with what to do",
               str(shown))
-        check(len(shown) == 2 and shown[1]["verdict"] == "folder" and "it is a folder, not a file: drop or "
-              "choose the .wav files inside it instead" in (shown[1]["error"] or ""),
-              "a dropped folder is said to be a folder, with what to do", str(shown))
+        check(len(shown) == 2 and shown[1]["verdict"] == "folder" and "it is a folder, and the browser does "
+              "not let this page look inside it: drop or choose the .wav files inside it instead"
+              in (shown[1]["error"] or ""),
+              "a folder dropped on the page opened from disk is said to be a folder, with what to do",
+              str(shown))
         said = announced(driver)
         check(any(line.startswith("sounds not converted: it is a folder") for line in said),
               "a dropped folder is announced as a folder", "\n".join(said))
@@ -823,6 +825,33 @@ def main():
                     "const e = document.querySelector('#waves pre.definition'); return e && e.textContent")
             check(shown is not None and shown.encode("utf-8") == expected["lead.wav"],
                   "served over HTTP, the page converts as well", repr(shown))
+            # Served, a dropped folder's .wav files take its place, in the order
+            # of their paths, the folders inside it included; other files stay
+            # out. An empty folder is said to be one.
+            os.makedirs(os.path.join(path("kit"), "more"))
+            shutil.copy(path("lead.wav"), os.path.join(path("kit"), "b.wav"))
+            shutil.copy(path("saw.wav"), os.path.join(path("kit"), "more", "a.wav"))
+            with open(os.path.join(path("kit"), "notes.txt"), "w") as notes:
+                notes.write("not a wave\n")
+            for folder in ("kit", "sounds"):
+                for kind in ("dragEnter", "dragOver", "drop"):
+                    driver.execute_cdp_cmd("Input.dispatchDragEvent", {
+                        "type": kind, "x": 30, "y": 30,
+                        "data": {"items": [], "files": [path(folder)], "dragOperationsMask": 1}})
+                deadline = time.time() + 30
+                while len(cards(driver)) < (3 if folder == "kit" else 4) and time.time() < deadline:
+                    time.sleep(0.1)
+            wait_settled(driver)
+            added = [(item["name"], item["definition"], item["error"]) for item in cards(driver)[1:]]
+            check(added[:2] == [("b.wav", native(args.fdswave, path("lead.wav"))[0].decode(), None),
+                                ("a.wav", native(args.fdswave, path("saw.wav"))[0].decode(), None)],
+                  "a dropped folder's .wav files are added in the order of their paths and converted",
+                  repr(added)[:300])
+            check("kit is a folder: its 2 .wav files are added" in announced(driver),
+                  "the folder's files are announced")
+            check(len(added) == 3 and added[2][0] == "sounds" and "it is a folder with no .wav file in it: "
+                  "drop or choose .wav files, or a folder that holds them" in (added[2][2] or ""),
+                  "a dropped folder without .wav files is said to be one, with what to do", repr(added[2:]))
         finally:
             server.shutdown()
         # The screenshot: the page opened from disk, as the checks above saw it.

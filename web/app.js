@@ -190,7 +190,8 @@
   }
 
   // --- A file's card ----------------------------------------------------------
-  // `folders`: those of `files` that are known to be folders (a drop says so).
+  // `folders`: those of `files` that are known to be folders (a drop says
+  // so), each with what to say of it.
   function addFiles(files, folders) {
     for (const file of files) {
       // The size as chosen: a file deleted later shows 0 to the worker.
@@ -214,7 +215,7 @@
       stop.addEventListener("click", () => stopWave(wave));
       remove.addEventListener("click", () => removeWave(wave));
       if (folders && folders.has(file)) {
-        fail(wave, "it is a folder, not a file: drop or choose the .wav files inside it instead");
+        fail(wave, folders.get(file));
         item.querySelector(".verdict").textContent = "folder";
       }
     }
@@ -550,18 +551,58 @@
     document.body.classList.remove("dragging");
     if (!event.dataTransfer || !event.dataTransfer.files.length) return;
     // A dropped folder comes as a file that cannot be read; its entry says
-    // what it is.
-    const folders = new Set();
+    // what it is, and gives the .wav files inside, which take its place.
     const entries = [...event.dataTransfer.items]
       .filter((item) => item.kind === "file" && item.webkitGetAsEntry)
       .map((item) => item.webkitGetAsEntry());
     const files = [...event.dataTransfer.files];
-    files.forEach((file, index) => {
+    const folderAt = (index) => {
       const entry = entries[index];
-      if (entry && entry.isDirectory && entry.name === file.name) folders.add(file);
-    });
-    addFiles(files, folders);
+      return entry && entry.isDirectory && entry.name === files[index].name ? entry : null;
+    };
+    if (!files.some((file, index) => folderAt(index))) {
+      addFiles(files);
+      return;
+    }
+    const folders = new Map();
+    Promise.all(files.map((file, index) => {
+      const folder = folderAt(index);
+      if (!folder) return [file];
+      return wavFilesIn(folder).then(
+        (found) => {
+          if (found.length) announce(file.name + " is a folder: its " + found.length + " .wav files are added");
+          else folders.set(file, "it is a folder with no .wav file in it: drop or choose .wav files, or a " +
+            "folder that holds them");
+          return found.length ? found : [file];
+        },
+        () => {
+          // Chromium lists a dropped folder only for a page served over HTTP(S).
+          folders.set(file, "it is a folder, and the browser does not let this page look inside it: drop " +
+            "or choose the .wav files inside it instead");
+          return [file];
+        });
+    })).then((groups) => addFiles(groups.flat(), folders));
   });
+
+  // The .wav files in a dropped folder and the folders inside it, in the
+  // order of their paths.
+  async function wavFilesIn(folder) {
+    const found = [];
+    const walk = async (directory) => {
+      const reader = directory.createReader();
+      for (;;) {
+        const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+        if (!batch.length) return;
+        for (const entry of batch) {
+          if (entry.isDirectory) await walk(entry);
+          else if (/\.wav$/i.test(entry.name)) found.push(entry);
+        }
+      }
+    };
+    await walk(folder);
+    found.sort((a, b) => (a.fullPath < b.fullPath ? -1 : a.fullPath > b.fullPath ? 1 : 0));
+    return Promise.all(found.map((entry) => new Promise((resolve, reject) => entry.file(resolve, reject))));
+  }
 
   document.getElementById("copy-all").addEventListener("click", (event) => {
     const count = numbered().size;
