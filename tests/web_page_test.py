@@ -690,6 +690,10 @@ def main():
         for name in ("one.wav", "two.wav", "gone.wav", "after.wav", "next.wav"):
             subprocess.run([args.wavgen, "sine", "100", path(name)], check=True)
         driver.execute_script("""window.posted = [];
+            window.progressed = [];
+            new MutationObserver((records) => records.forEach((record) => progressed.push(record.target.value)))
+                .observe(document.getElementById('waves'),
+                         { subtree: true, attributes: true, attributeFilter: ['value'] });
             const post = Worker.prototype.postMessage;
             Worker.prototype.postMessage = function (message) {
                 if (message.file) window.posted.push(message.file.name + ":" + message.steps.join("+"));
@@ -709,6 +713,16 @@ def main():
             return running;""")
         os.remove(path("gone.wav"))
         check(running, "slow.wav was still converting when two waiting files were removed")
+        # Its progress moves within the converter's first read of 64 MiB, a
+        # slice at a time, not only when that read ends.
+        deadline = time.time() + 30
+        within = []
+        while not within and time.time() < deadline:
+            within = [value for value in driver.execute_script("return window.progressed")
+                      if 0 < value < 64 << 20]
+            time.sleep(0.01)
+        check(bool(within), "slow.wav's progress moves within its first read",
+              str(driver.execute_script("return window.progressed")))
         card_button(driver, "slow.wav", "stop").click()
         check(driver.switch_to.active_element.accessible_name == "Remove slow.wav",
               "after Stop, the focus is on the card's Remove")

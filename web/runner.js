@@ -29,6 +29,8 @@ var FdswaveRunner = (function () {
   // wrote nothing (the module's stack and data lie below its heap). Only that
   // much is zeroed for the next run.
   let spareUsed = Infinity;
+  // The bytes that the running program has read into its memory.
+  let bytesRead = 0;
 
   function decodeBase64(text) {
     const binary = atob(text);
@@ -78,6 +80,7 @@ var FdswaveRunner = (function () {
     const err = [];
     let memory = spareMemory;
     spareMemory = null;
+    bytesRead = 0;
     if (memory) new Uint8Array(memory.buffer, 0, Math.min(spareUsed, memory.buffer.byteLength)).fill(0);
     const options = {
       thisProgram: programName,
@@ -137,6 +140,11 @@ var FdswaveRunner = (function () {
       } catch (error) {
         spareUsed = Infinity;
       }
+      // A memory grown large for a store that little was read into (a header
+      // that claims far more than the file holds) is mostly reserved, never
+      // touched: it is dropped, not zeroed for the next run, nor worth a new
+      // worker.
+      if (memory && memory.buffer.byteLength > KEEP_LIMIT && bytesRead < KEEP_LIMIT / 2) spareMemory = null;
     }
   }
 
@@ -206,6 +214,7 @@ var FdswaveRunner = (function () {
   function readFile(file, buffer, offset, length, position, onRead) {
     length = Math.max(0, Math.min(length, file.size - position));
     if (length === 0) return 0;
+    bytesRead += length;
     let bytes;
     if (ahead && ahead.file === file && position >= ahead.start &&
         position + length <= ahead.start + ahead.bytes.length) {
