@@ -31,6 +31,7 @@ var FdswaveRunner = (function () {
   let spareUsed = Infinity;
   // The bytes that the running program has read into its memory.
   let bytesRead = 0;
+  let spareZeroed = false;
 
   function decodeBase64(text) {
     const binary = atob(text);
@@ -78,10 +79,10 @@ var FdswaveRunner = (function () {
     const reading = readAhead(file, readFirst);
     const out = [];
     const err = [];
+    tidy();
     let memory = spareMemory;
     spareMemory = null;
     bytesRead = 0;
-    if (memory) new Uint8Array(memory.buffer, 0, Math.min(spareUsed, memory.buffer.byteLength)).fill(0);
     const options = {
       thisProgram: programName,
       noInitialRun: true,
@@ -135,6 +136,7 @@ var FdswaveRunner = (function () {
         nudgeCollector();
       }
       spareMemory = memory;
+      spareZeroed = false;
       try {
         spareUsed = module ? module._sbrk(0) >>> 0 : Infinity;
       } catch (error) {
@@ -246,9 +248,8 @@ var FdswaveRunner = (function () {
   }
 
   // Reading a file a slice at a time, as the program asks, takes Chromium
-  // about twice as long as reading it at once, which only an asynchronous
-  // read does, and the program's reads are synchronous. So before a run, the
-  // file's first block is read, and where it shows a data chunk of at most
+  // about twice as long as reading it at once. So before a run, the file's
+  // first block is read, and where it shows a data chunk of at most
   // AHEAD_LIMIT bytes, that chunk too, at once: the program's reads inside it
   // are then served from here. A larger chunk is read as the program asks,
   // so that the page's memory holds it once. Only a cache: a read that fails
@@ -264,7 +265,9 @@ var FdswaveRunner = (function () {
       if (!samplesToo) return;
       const chunk = dataChunk(head, file.size);
       if (!chunk || chunk.length < BLOCK_SIZE || chunk.length > AHEAD_LIMIT) return;
-      const bytes = new Uint8Array(await file.slice(chunk.start, chunk.start + chunk.length).arrayBuffer());
+      // At once and synchronously: in a worker, Chromium's synchronous read of
+      // a whole chunk came out somewhat faster than its asynchronous one.
+      const bytes = readBlob(file.slice(chunk.start, chunk.start + chunk.length));
       if (bytes.length === chunk.length) ahead = { file: file, start: chunk.start, bytes: bytes };
     } catch (error) {
       ahead = null;
@@ -285,10 +288,20 @@ var FdswaveRunner = (function () {
     return null;
   }
 
+  // Zeroes the last run's memory for the next run, if that is not done yet:
+  // the worker calls it once the run's results are sent, so that it costs
+  // no file its wait.
+  function tidy() {
+    if (spareMemory && !spareZeroed) {
+      new Uint8Array(spareMemory.buffer, 0, Math.min(spareUsed, spareMemory.buffer.byteLength)).fill(0);
+    }
+    spareZeroed = true;
+  }
+
   // Whether the last run's memory grew past what is worth keeping.
   function holdsLarge() {
     return spareMemory !== null && spareMemory.buffer.byteLength > KEEP_LIMIT;
   }
 
-  return { run: run, compile: compile, adopt: adopt, holdsLarge: holdsLarge };
+  return { run: run, compile: compile, adopt: adopt, holdsLarge: holdsLarge, tidy: tidy };
 })();

@@ -57,7 +57,9 @@
     } catch (error) {
       postMessage({ type: "failed", id: id, message: String((error && error.message) || error) });
     } finally {
-      postMessage({ type: "done", id: id, restart: FdswaveRunner.holdsLarge() });
+      const restart = FdswaveRunner.holdsLarge();
+      postMessage({ type: "done", id: id, restart: restart });
+      if (!restart) FdswaveRunner.tidy();
     }
   }
 
