@@ -17,8 +17,16 @@ while an earlier one converts are never converted, Stop ends a running
 conversion, a file that cannot be read fails alone, a file of 300 MiB of
 samples converts and is drawn as the commands do. With JavaScript off the
 page says so. A second of 440 Hz is said to hold about 440 cycles; one
-cycle and noise are not. Served by a web server, it converts as well. Leaves a
-screenshot of the page.
+cycle and noise are not. Served by a web server, it converts as well, and
+takes the .wav files of a dropped folder. Also: a 244-byte file that claims
+1.9 GiB gets its report without the page's memory growing; a large file's
+chart holds back no later definition; progress moves within a read; a folder
+is said to be one and no message names a browser's error; by keyboard, the
+focus stays on Copy on every path of a copy and moves to the card when the
+file's end overtakes a Stop; copies, cycles and each chart's description are
+said, the chart's labels hidden; charts follow the dark scheme and keep
+readable text at 320 px; Clear can be undone, Download .mml answers Space,
+each wave downloads alone as NAME.mml. Leaves a screenshot of the page.
 
   web_page_test.py --page DIR --fdswave EXE --chart EXE --wavgen EXE
                    --reports man/reports.tsv --screenshot OUT.png --axe-dir DIR
