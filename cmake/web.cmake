@@ -39,10 +39,11 @@ fdswave_web_link(fdswave-node fdswave -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sSINGLE_FI
 
 # EXPORT_NAME is the factory's global name in the page.
 # IMPORTED_MEMORY: the worker may hand a new instance a memory that it has
-# zeroed (web/runner.js says why).
+# zeroed (web/runner.js says why), up to the heap's break that sbrk tells.
 set(fdswave_web_module_options -sMODULARIZE=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1
   -sIMPORTED_MEMORY=1
-  -sFORCE_FILESYSTEM=1 -lworkerfs.js "-sEXPORTED_RUNTIME_METHODS=[callMain,FS]" -sENVIRONMENT=worker)
+  -sFORCE_FILESYSTEM=1 -lworkerfs.js "-sEXPORTED_RUNTIME_METHODS=[callMain,FS]"
+  "-sEXPORTED_FUNCTIONS=[_main,_sbrk]" -sENVIRONMENT=worker)
 fdswave_web_link(fdswave-web fdswave ${fdswave_web_module_options} -sEXPORT_NAME=createFdswave)
 fdswave_web_link(fdswave-chart-web fdswave-chart ${fdswave_web_module_options}
   -sEXPORT_NAME=createFdswaveChart)

@@ -2,8 +2,11 @@
 // browser build's emulated POSIX.
 #include "platform.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -64,6 +67,27 @@ void release(unsigned char* block, std::size_t size) {
     } else if (block != nullptr) {
         (void)::munmap(block, size);
     }
+}
+#elif defined(__EMSCRIPTEN__)
+// The browser build's calloc clears every byte, which touches every page of a
+// store as large as the data chunk claims, before a read finds that the file
+// holds far less. Its memory past the heap's break is zeros (the page hands a
+// module zeroed memory, and it grows with zeros) and the allocator never gives
+// memory back below the break: so only the part of a store below the old
+// break is cleared here, and the rest stays reserved, untouched, until the
+// samples are read into it.
+unsigned char* obtain_zeroed(std::size_t size) {
+    const auto fresh = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    auto* block = static_cast<unsigned char*>(std::malloc(size));
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    if (block != nullptr && start < fresh) {
+        std::memset(block, 0, std::min(size, static_cast<std::size_t>(fresh - start)));
+    }
+    return block;
+}
+
+void release(unsigned char* block, std::size_t /*size*/) {
+    std::free(block);
 }
 #else
 unsigned char* obtain_zeroed(std::size_t size) {

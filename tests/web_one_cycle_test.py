@@ -213,7 +213,9 @@ def check_one_cycle(driver, args, work, downloads):
               "%s: its table is within 1 per entry of the chart's cut's (%d at most)" % (name, worst),
               repr(definition) + "\n" + repr(ref["table"]))
         seconds_at = ref["start"] / (44100 if source == "organ.wav" else 48000)
-        check(("cut from sample %d (%.3f s) on, %d samples" % (ref["start"], seconds_at, ref["period"]))
+        # Seconds as the page shows them: five decimals below 0.1 s, else three.
+        shown_at = ("%.5f" if seconds_at < 0.1 else "%.3f") % seconds_at
+        check(("cut from sample %d (%s s) on, %d samples" % (ref["start"], shown_at, ref["period"]))
               in note and ("about %d cycles" % ref["cycles"]) in note and source in note,
               name + ": says where the cycle was cut and how long it is, as the chart's line cuts",
               note)

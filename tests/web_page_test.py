@@ -17,8 +17,16 @@ while an earlier one converts are never converted, Stop ends a running
 conversion, a file that cannot be read fails alone, a file of 300 MiB of
 samples converts and is drawn as the commands do. With JavaScript off the
 page says so. A second of 440 Hz is said to hold about 440 cycles; one
-cycle and noise are not. Served by a web server, it converts as well. Leaves a
-screenshot of the page.
+cycle and noise are not. Served by a web server, it converts as well, and
+takes the .wav files of a dropped folder. Also: a 244-byte file that claims
+1.9 GiB gets its report without the page's memory growing; a large file's
+chart holds back no later definition; progress moves within a read; a folder
+is said to be one and no message names a browser's error; by keyboard, the
+focus stays on Copy on every path of a copy and moves to the card when the
+file's end overtakes a Stop; copies, cycles and each chart's description are
+said, the chart's labels hidden; charts follow the dark scheme and keep
+readable text at 320 px; Clear can be undone, Download .mml answers Space,
+each wave downloads alone as NAME.mml. Leaves a screenshot of the page.
 
   web_page_test.py --page DIR --fdswave EXE --chart EXE --wavgen EXE
                    --reports man/reports.tsv --screenshot OUT.png --axe-dir DIR
@@ -33,7 +41,9 @@ import http.server
 import json
 import re
 import os
+import re
 import resource
+import shutil
 import struct
 import subprocess
 import sys
@@ -123,6 +133,38 @@ def axe_source(folder):
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *_):
         pass
+
+
+def renderer_peak_mib(driver_pid):
+    """The highest peak resident memory (VmHWM) of Chromium's renderer
+    processes under chromedriver's process: where the page and its workers run."""
+    def parent(pid):
+        with open("/proc/%d/stat" % pid) as stat:
+            return int(stat.read().rsplit(")", 1)[1].split()[1])
+
+    def descends(pid):
+        while pid > 1:
+            if pid == driver_pid:
+                return True
+            try:
+                pid = parent(pid)
+            except OSError:
+                return False
+        return False
+    peak = 0
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as cmdline:
+                words = cmdline.read()
+            if b"--type=renderer" not in words or not descends(int(entry)):
+                continue
+            with open("/proc/%s/status" % entry) as status:
+                for line in status:
+                    if line.startswith("VmHWM:"):
+                        peak = max(peak, int(line.split()[1]) // 1024)
+        except OSError:
+            continue
+    return peak
 
 
 def wait_settled(driver, seconds=120):
@@ -222,6 +264,21 @@ def layout_checks(driver, width, scheme, axe):
                 getComputedStyle(document.documentElement).backgroundColor];""")
     ratio = min(contrast(colours[0], colours[1]), contrast(colours[0], colours[2]))
     check(ratio >= 3, "the drop target's edge has a contrast of %.2f:1 %s" % (ratio, what), str(colours))
+    # The charts: text drawn at least 9 pixels high, in the page's colours
+    # (white paper and black ink in the light scheme only).
+    charts = driver.execute_script("""return [...document.querySelectorAll('.chart svg')].map((svg) => {
+        const texts = [...svg.querySelectorAll('text')];
+        const style = (node) => getComputedStyle(node);
+        return { height: Math.min(...texts.map((t) => t.getBoundingClientRect().height)),
+                 paper: style(svg.querySelector('rect')).fill,
+                 ink: [...new Set(texts.map((t) => style(t).fill))] }; });""")
+    check(len(charts) >= 3 and min(chart["height"] for chart in charts) >= 9,
+          "the charts' text is drawn 9 pixels high or more " + what, str([c["height"] for c in charts]))
+    page_paper = driver.execute_script("return getComputedStyle(document.querySelector('.wave')).backgroundColor")
+    check(all(chart["paper"] == page_paper for chart in charts)
+          and all(contrast(ink, chart["paper"]) >= 4.5 for chart in charts for ink in chart["ink"]),
+          "the charts are drawn on the card's colour, their text with a contrast of 4.5:1 or more " + what,
+          str(charts[:1]) + " card " + page_paper)
     run_axe(driver, axe, what)
 
 
@@ -250,6 +307,42 @@ def check_cycles(driver, page_url, args, path):
             check(note is None, name + ": the page says nothing of cycles", repr(note))
     check([item[0] for item in shown] == names + ["lead.wav"], "the three cycle files are listed",
           repr(shown))
+    # Of 86 KiB each, their samples are read ahead of the run, at once.
+    for item in cards(driver)[:2]:
+        check(item["definition"] == native(args.fdswave, path(item["name"]))[0].decode(),
+              item["name"] + " (read ahead): the definition is the native bytes", repr(item["definition"]))
+
+    # Said: the count of cycles, and what each chart shows, in a sentence;
+    # the charts' own numbers and labels are hidden from the accessibility tree.
+    said = announced(driver)
+    check("tone.wav holds about 440 cycles, not one: its 64 entries squeeze all of them" in said
+          and not any("noise.wav holds" in line or "lead.wav holds" in line for line in said),
+          "the count of cycles is announced for tone.wav alone", "\n".join(said))
+    images = driver.execute_script("""return [...document.querySelectorAll('#waves > li')].map((li) => {
+        const image = li.querySelector('.chart-image');
+        return [li.querySelector('h3').textContent, image && image.getAttribute('role'),
+                image && image.getAttribute('aria-label')]; });""")
+    for name, role, text in images:
+        want = "Chart of %s: its samples as a line, and the 64 table entries as steps" % name
+        if name == "tone.wav":
+            want += "; it holds about 440 cycles, not one"
+        check(role == "img" and text == want, name + ": the chart has a short text alternative",
+              repr((role, text)))
+    labels = set()
+    for svg in driver.execute_script(
+            "return [...document.querySelectorAll('.chart svg')].map((s) => s.outerHTML)"):
+        root = ElementTree.fromstring(svg)
+        cycles = root.find("{http://www.w3.org/2000/svg}g[@id='cycles']")
+        inside = set(cycles.iter()) if cycles is not None else set()
+        labels |= {node.text for node in root.iter("{http://www.w3.org/2000/svg}text")
+                   if node not in inside and node.text}
+    nodes = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+    exposed = {node["name"]["value"] for node in nodes
+               if not node.get("ignored") and "name" in node
+               and node.get("role", {}).get("value") in ("StaticText", "text")}
+    check(len(labels) > 10 and not labels & exposed,
+          "the charts' numbers and labels are hidden from the accessibility tree (%d labels)" % len(labels),
+          str(sorted(labels & exposed)))
 
 
 def shell_word(name):
@@ -313,14 +406,20 @@ def main():
         out.seek(skipped, os.SEEK_CUR)
         out.write(head[split:])
     check(os.path.getsize(path("far.wav")) > 2 << 30, "far.wav is larger than 2 GiB")
+    # 244 bytes whose header claims 1.9 GiB of samples: report 121, found by the
+    # first read, with the store reserved and not yet filled.
+    with open(path("claim.wav"), "wb") as out:
+        out.write(wav(1, 16, b"")[:40] + struct.pack("<I", int(1.9 * (1 << 30)) & ~1))
+        out.truncate(244)
 
     # The order shown: six chosen files, then a dropped one.
-    chosen = ["lead.wav", "st.wav", "eight.wav", "huge.wav", "huge-st.wav", "far.wav"]
+    chosen = ["lead.wav", "st.wav", "eight.wav", "huge.wav", "huge-st.wav", "far.wav", "claim.wav"]
     expected = {name: native(args.fdswave, path(name))[0]
                 for name in chosen + ["saw.wav"] if name != "huge.wav"}
     check(expected["huge-st.wav"].startswith(b"LINE_NO: 86\n"),
           "the native converter refuses the huge stereo file at 86")
     check(expected["far.wav"].startswith(b"@FM00 = { "), "the native converter converts far.wav")
+    check(expected["claim.wav"].startswith(b"LINE_NO: 121\n"), "the native converter refuses claim.wav at 121")
     # The huge file as the command gives it under a memory limit smaller than its claim.
     expected["huge.wav"] = native(args.fdswave, path("huge.wav"), 1 << 30)[0]
     check(expected["huge.wav"] == b"LINE_NO: 114\n*** Can't allocate memory\n\n",
@@ -344,7 +443,8 @@ def main():
                                               "profile.default_content_setting_values."
                                               "automatic_downloads": 1})
     options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
-    driver = webdriver.Chrome(service=Service(args.chromedriver), options=options)
+    service = Service(args.chromedriver)
+    driver = webdriver.Chrome(service=service, options=options)
     try:
         driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                                {"behavior": "allow", "downloadPath": downloads})
@@ -360,6 +460,10 @@ def main():
         items = cards(driver)
         names = [item["name"] for item in items]
         check(names == chosen + ["saw.wav"], "the files are listed in the order given", str(names))
+        # claim.wav's 1.9 GiB were never touched: before, they were all cleared first.
+        peak = renderer_peak_mib(service.process.pid)
+        check(0 < peak < 1024, "claim.wav got its report without the page's memory growing to its claim "
+              "(renderer peak %d MiB)" % peak)
         numbers = {"lead.wav": "@FM00", "far.wav": "@FM01", "saw.wav": "@FM02"}
         said = announced(driver)
         for item in items:
@@ -430,6 +534,38 @@ def main():
             if data is not None:
                 os.remove(target)  # the next download takes the same name
 
+        def downloaded(name, how):
+            """Downloads with a link of the page, by a click or by Space."""
+            target = os.path.join(downloads, name)
+            deadline = time.time() + 30
+            while not os.path.exists(target) and time.time() < deadline:
+                time.sleep(0.2)
+            time.sleep(0.5)
+            data = open(target, "rb").read() if os.path.exists(target) else None
+            if data is not None:
+                os.remove(target)
+            return data
+
+        # With CR LF still chosen: all of them by Space, as on a button; each
+        # wave alone as NAME.mml, by a click and by Space.
+        driver.find_element(By.ID, "download").send_keys(Keys.SPACE)
+        data = downloaded("waves.mml", "Space")
+        check(data == together.replace(b"\n", b"\r\n"), "Space on Download .mml downloads waves.mml",
+              repr(data) + "\n" + repr(os.listdir(downloads)))
+        driver.find_element(By.CSS_SELECTOR, 'input[name="ends"][value="lf"]').click()
+        for name, how in (("lead", "click"), ("saw", "Space")):
+            link = [item.find_element(By.CSS_SELECTOR, "a.download")
+                    for item in driver.find_elements(By.CSS_SELECTOR, "#waves > li")
+                    if item.find_element(By.TAG_NAME, "h3").text == name + ".wav"][0]
+            check(link.accessible_name == "Download " + name + ".mml" and link.get_attribute("role") == "button",
+                  name + ".wav: its own download is a button named Download " + name + ".mml",
+                  link.accessible_name)
+            link.click() if how == "click" else link.send_keys(Keys.SPACE)
+            data = downloaded(name + ".mml", how)
+            check(data == numbered[name + ".wav"], name + ".wav: downloaded alone as " + name +
+                  ".mml by " + how + ", numbered as in the list", repr(data))
+        driver.find_element(By.CSS_SELECTOR, 'input[name="ends"][value="crlf"]').click()
+
         # Copies, with CR LF chosen just above: a card's wave with its number
         # in the list, all of them; each button says so and comes back.
         copy = card_button(driver, "saw.wav", "copy")
@@ -443,6 +579,9 @@ def main():
         copy_all.click()
         check(clipboard(driver).encode() == together.replace(b"\n", b"\r\n"),
               "Copy gives all the numbered waves, with CR LF line ends", repr(clipboard(driver)))
+        said = announced(driver)
+        check("Copied saw.wav as @FM02" in said and "Copied all 3 converted waves" in said,
+              "each copy that worked is announced, with the file and its number", "\n".join(said))
         time.sleep(2)
         check(label(copy) == "Copy" and label(copy_all) == "Copy",
               "after a copy, the buttons say Copy again", label(copy) + " " + label(copy_all))
@@ -461,6 +600,43 @@ def main():
               "a refused copy is announced")
         time.sleep(2)
         check(label(copy) == "Copy", "after a refused copy, the button says Copy again", label(copy))
+
+        # By keyboard, on every path of a copy, the focus stays on Copy and the
+        # next Tab goes on from there (not from the top of the page).
+        paths = (("refused", "", "Copy failed"),
+                 ("with no clipboard API, by the selection's copy",
+                  """Object.defineProperty(navigator, "clipboard", { value: undefined, configurable: true });
+                  delete document.execCommand;""", "Copied"),
+                 ("with the clipboard permission denied",
+                  "delete navigator.clipboard;", "Copied"),
+                 ("through the clipboard API", "", "Copied"))
+        for what, script, word in paths:
+            if script:
+                driver.execute_script(script)
+            if what.startswith("with the clipboard permission denied"):
+                driver.execute_cdp_cmd("Browser.setPermission", {
+                    "permission": {"name": "clipboard-write"}, "setting": "denied"})
+                denied = driver.execute_async_script(
+                    "navigator.clipboard.writeText('x').then(() => arguments[0]('written'),"
+                    " (e) => arguments[0]('refused'))")
+                check(denied == "refused", "with the permission denied, the clipboard API refuses", denied)
+            if what == "through the clipboard API":
+                driver.execute_cdp_cmd("Browser.grantPermissions", {
+                    "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+            button = card_button(driver, "lead.wav", "copy")
+            button.send_keys(Keys.ENTER)
+            time.sleep(0.3)
+            focused = driver.switch_to.active_element
+            check(focused == button and label(button) == word,
+                  "a copy by keyboard %s says %s and keeps the focus on Copy" % (what, word),
+                  "%s %r, says %s" % (focused.tag_name, focused.accessible_name, label(button)))
+            focused.send_keys(Keys.TAB)
+            after = driver.switch_to.active_element
+            check(after.get_attribute("id") != "choose" and after.tag_name != "body"
+                  and after.accessible_name == "Download lead.mml",
+                  "... and Tab goes on to the card's Download", after.accessible_name)
+        if clipboard(driver).encode() != numbered["lead.wav"]:
+            check(False, "the keyboard's copy through the clipboard API gives lead.wav's wave")
 
         # Every request: during the load, the page's own files; after it, none
         # but the download's blob and the worker's.
@@ -484,11 +660,28 @@ def main():
                   if entry["level"] == "SEVERE"]
         check(not errors, "the page logged no error", "\n".join(errors))
 
-        # Widths and schemes, with converted and refused files on the page.
-        for width, scheme in ((1100, "light"), (390, "dark"), (320, "light")):
-            layout_checks(driver, width, scheme, axe)
+        # Widths and schemes, with converted, refused, many-cycle and running
+        # cards on the page: the running one is held, its file never handed over.
+        subprocess.run([args.wavgen, "--cycles", "440", "sine", "44100", path("tone.wav")], check=True)
+        shutil.copy(path("lead.wav"), path("held.wav"))
+        driver.execute_script("""const post = Worker.prototype.postMessage;
+            Worker.prototype.postMessage = function (message) {
+                if (!(message.file && message.file.name === "held.wav")) return post.apply(this, arguments);
+            };""")
+        driver.find_element(By.ID, "files").send_keys(path("tone.wav"))
+        wait_settled(driver)
+        driver.find_element(By.ID, "files").send_keys(path("held.wav"))
+        time.sleep(0.5)
+        check(driver.execute_script("""const li = document.querySelector('#waves > li:last-child');
+                return li.querySelector('h3').textContent === 'held.wav' && !li.querySelector('.stop').hidden
+                    && li.querySelector('progress') !== null;"""), "held.wav shows as running")
+        for width in (1280, 390, 320):
+            for scheme in ("light", "dark"):
+                layout_checks(driver, width, scheme, axe)
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+        for name in ("held.wav", "tone.wav"):
+            card_button(driver, name, "remove").click()
 
         # By keyboard: Remove moves the focus to the next card's Remove,
         # Clear to Choose files.
@@ -497,23 +690,42 @@ def main():
         check(focused.accessible_name == "Remove eight.wav",
               "after Remove, the focus is on the next card's Remove", focused.accessible_name)
         names = [item["name"] for item in cards(driver)]
-        check(names == ["lead.wav", "eight.wav", "huge.wav", "huge-st.wav", "far.wav", "saw.wav"],
+        check(names == ["lead.wav", "eight.wav", "huge.wav", "huge-st.wav", "far.wav", "claim.wav", "saw.wav"],
               "Remove takes the card off the list", str(names))
         card_button(driver, "saw.wav", "remove").send_keys(Keys.ENTER)
-        check(driver.switch_to.active_element.accessible_name == "Remove far.wav",
+        check(driver.switch_to.active_element.accessible_name == "Remove claim.wav",
               "after removing the last card, the focus is on the one before")
+        before = cards(driver)
         driver.find_element(By.ID, "clear").send_keys(Keys.ENTER)
         check(driver.switch_to.active_element.get_attribute("id") == "choose" and not cards(driver),
               "Clear empties the list and leaves the focus on Choose files")
+        # A Clear by mistake: Undo, the next stop after Choose files, brings all back.
+        driver.switch_to.active_element.send_keys(Keys.TAB)
+        undo = driver.switch_to.active_element
+        check(undo.get_attribute("id") == "undo" and undo.accessible_name == "Undo the Clear of 6 files",
+              "after Clear, Tab reaches Undo", undo.accessible_name)
+        undo.send_keys(Keys.ENTER)
+        check(cards(driver) == before and not driver.find_element(By.ID, "undo").is_displayed()
+              and driver.switch_to.active_element.accessible_name == "Remove lead.wav",
+              "Undo brings back the cleared list as it was, the focus on its first card",
+              str([item["name"] for item in cards(driver)]))
+        check(driver.execute_script("return document.getElementById('combined').textContent").encode()
+              == numbered["lead.wav"] + numbered["far.wav"], "after Undo, the numbered text is back")
+        driver.find_element(By.ID, "clear").send_keys(Keys.ENTER)
+        check(not cards(driver), "Clear empties the list again")
 
         # Files removed while a long one converts are never converted; Stop
         # ends the long one; a file gone from the disk fails alone.
         driver.get(page_url)
         slow_size = 768 << 20
         sparse_wav(path("slow.wav"), 1, slow_size, slow_size + 44)
-        for name in ("one.wav", "two.wav", "gone.wav", "after.wav"):
+        for name in ("one.wav", "two.wav", "gone.wav", "after.wav", "next.wav"):
             subprocess.run([args.wavgen, "sine", "100", path(name)], check=True)
         driver.execute_script("""window.posted = [];
+            window.progressed = [];
+            new MutationObserver((records) => records.forEach((record) => progressed.push(record.target.value)))
+                .observe(document.getElementById('waves'),
+                         { subtree: true, attributes: true, attributeFilter: ['value'] });
             const post = Worker.prototype.postMessage;
             Worker.prototype.postMessage = function (message) {
                 if (message.file) window.posted.push(message.file.name + ":" + message.steps.join("+"));
@@ -533,31 +745,65 @@ def main():
             return running;""")
         os.remove(path("gone.wav"))
         check(running, "slow.wav was still converting when two waiting files were removed")
+        # Its progress moves within the converter's first read of 64 MiB, a
+        # slice at a time, not only when that read ends.
+        deadline = time.time() + 30
+        within = []
+        while not within and time.time() < deadline:
+            within = [value for value in driver.execute_script("return window.progressed")
+                      if 0 < value < 64 << 20]
+            time.sleep(0.01)
+        check(bool(within), "slow.wav's progress moves within its first read",
+              str(driver.execute_script("return window.progressed")))
         card_button(driver, "slow.wav", "stop").click()
         check(driver.switch_to.active_element.accessible_name == "Remove slow.wav",
               "after Stop, the focus is on the card's Remove")
         wait_settled(driver)
         items = {item["name"]: item for item in cards(driver)}
         posted = driver.execute_script("return window.posted")
-        check(posted == ["slow.wav:convert+chart", "gone.wav:convert+chart", "after.wav:convert+chart"],
+        check(posted == ["slow.wav:convert", "gone.wav:convert", "after.wav:convert", "after.wav:chart"],
               "the removed files were never handed to the converter", str(posted))
         check(items["slow.wav"]["verdict"] == "stopped" and items["slow.wav"]["number"] == ""
               and items["slow.wav"]["definition"] is None, "Stop leaves slow.wav unconverted",
               str(items["slow.wav"]))
         check(items["gone.wav"]["verdict"] == "not read" and
-              (items["gone.wav"]["error"] or "").startswith("Cannot convert gone.wav: "),
-              "the file gone from the disk fails on its own card", str(items["gone.wav"]))
+              (items["gone.wav"]["error"] or "").startswith("Cannot convert gone.wav: ")
+              and "deleted since it was chosen" in items["gone.wav"]["error"],
+              "the file gone from the disk fails on its own card, saying why", str(items["gone.wav"]))
         check(items["after.wav"]["definition"] == native(args.fdswave, path("after.wav"))[0].decode()
               and items["after.wav"]["number"] == "@FM00",
               "the file after them converts as @FM00", str(items["after.wav"]))
         os.remove(path("slow.wav"))
 
-        # A file whose samples take more memory than a worker keeps: its chart
-        # is drawn by a new worker, and both are the commands' own.
+        # A file whose samples take more memory than a worker keeps, and a
+        # small one after it: the small one's definition does not wait for
+        # the large one's chart, which another worker draws; both are the
+        # commands' own.
         sparse_wav(path("big.wav"), 1, 300 << 20, (300 << 20) + 44)
-        driver.find_element(By.ID, "files").send_keys(path("big.wav"))
+        driver.execute_script("""window.seen = [];
+            new MutationObserver(() => {
+                for (const [name, what, selector] of [["big.wav", "chart", ".chart svg"],
+                                                      ["next.wav", "definition", "pre.definition"]]) {
+                    const head = [...document.querySelectorAll('#waves h3')].find((h) => h.textContent === name);
+                    const key = name + " " + what;
+                    if (head && head.closest('li').querySelector(selector) && !seen.includes(key)) seen.push(key);
+                }
+            }).observe(document.getElementById('waves'), { subtree: true, childList: true });""")
+        driver.find_element(By.ID, "files").send_keys(path("big.wav") + "\n" + path("next.wav"))
+        # A keyboard user waits on big.wav's Stop until the file ends.
+        deadline = time.time() + 60
+        while time.time() < deadline and not driver.execute_script(
+                """const big = [...document.querySelectorAll('#waves h3')].find((h) => h.textContent === 'big.wav');
+                const stop = big && big.closest('li').querySelector('.stop');
+                if (!stop || stop.hidden) return false;
+                stop.focus();
+                return document.activeElement === stop;"""):
+            time.sleep(0.01)
         wait_settled(driver)
-        big = cards(driver)[-1]
+        focused = driver.switch_to.active_element
+        check(focused.accessible_name == "Copy big.wav",
+              "after the file's end overtakes a Stop, the focus is on the card's Copy", focused.accessible_name)
+        big = cards(driver)[-2]
         chart = subprocess.run([args.chart, path("big.wav")], capture_output=True,
                                check=True).stdout.decode("utf-8")
         check(big["definition"] == native(args.fdswave, path("big.wav"))[0].decode()
@@ -565,9 +811,40 @@ def main():
               "big.wav (300 MiB of samples): the definition and the chart are the commands'",
               str(big)[:300])
         posted = driver.execute_script("return window.posted")
-        check(posted[-2:] == ["big.wav:convert+chart", "big.wav:chart"],
-              "big.wav: its chart was left to a new worker", str(posted))
+        check(posted[-4:] == ["big.wav:convert", "big.wav:chart", "next.wav:convert", "next.wav:chart"],
+              "big.wav: its chart is drawn apart from the conversions", str(posted))
+        seen = driver.execute_script("return window.seen")
+        check(seen == ["next.wav definition", "big.wav chart"],
+              "the file after big.wav got its definition before big.wav's chart was drawn", str(seen))
         os.remove(path("big.wav"))
+
+        # A folder, chosen and dropped: said to be a folder, with what to do.
+        folder = path("sounds")
+        os.mkdir(folder)
+        driver.find_element(By.ID, "files").send_keys(folder)
+        wait_settled(driver)
+        for kind in ("dragEnter", "dragOver", "drop"):
+            driver.execute_cdp_cmd("Input.dispatchDragEvent", {
+                "type": kind, "x": 30, "y": 30,
+                "data": {"items": [], "files": [folder], "dragOperationsMask": 1}})
+        wait_settled(driver)
+        shown = [item for item in cards(driver) if item["name"] == "sounds"]
+        check(len(shown) == 2 and "most likely it is a folder (choose the .wav files inside it instead)"
+              in (shown[0]["error"] or ""), "a chosen folder is said to be a folder, with what to do",
+              str(shown))
+        check(len(shown) == 2 and shown[1]["verdict"] == "folder" and "it is a folder, and the browser does "
+              "not let this page look inside it: drop or choose the .wav files inside it instead"
+              in (shown[1]["error"] or ""),
+              "a folder dropped on the page opened from disk is said to be a folder, with what to do",
+              str(shown))
+        said = announced(driver)
+        check(any(line.startswith("sounds not converted: it is a folder") for line in said),
+              "a dropped folder is announced as a folder", "\n".join(said))
+        # No message names a browser's error (NotFoundError and the like).
+        words = driver.execute_script("return document.querySelector('main').innerText + '\\n' + "
+                                      "document.getElementById('log').textContent")
+        raw = re.findall(r"\b[A-Za-z]*(?:Error|Exception)\b", words)
+        check(not raw, "no message names a browser's error", str(raw))
 
         # With JavaScript off, the page says so and offers no button.
         driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
@@ -594,6 +871,33 @@ def main():
                     "const e = document.querySelector('#waves pre.definition'); return e && e.textContent")
             check(shown is not None and shown.encode("utf-8") == expected["lead.wav"],
                   "served over HTTP, the page converts as well", repr(shown))
+            # Served, a dropped folder's .wav files take its place, in the order
+            # of their paths, the folders inside it included; other files stay
+            # out. An empty folder is said to be one.
+            os.makedirs(os.path.join(path("kit"), "more"))
+            shutil.copy(path("lead.wav"), os.path.join(path("kit"), "b.wav"))
+            shutil.copy(path("saw.wav"), os.path.join(path("kit"), "more", "a.wav"))
+            with open(os.path.join(path("kit"), "notes.txt"), "w") as notes:
+                notes.write("not a wave\n")
+            for folder in ("kit", "sounds"):
+                for kind in ("dragEnter", "dragOver", "drop"):
+                    driver.execute_cdp_cmd("Input.dispatchDragEvent", {
+                        "type": kind, "x": 30, "y": 30,
+                        "data": {"items": [], "files": [path(folder)], "dragOperationsMask": 1}})
+                deadline = time.time() + 30
+                while len(cards(driver)) < (3 if folder == "kit" else 4) and time.time() < deadline:
+                    time.sleep(0.1)
+            wait_settled(driver)
+            added = [(item["name"], item["definition"], item["error"]) for item in cards(driver)[1:]]
+            check(added[:2] == [("b.wav", native(args.fdswave, path("lead.wav"))[0].decode(), None),
+                                ("a.wav", native(args.fdswave, path("saw.wav"))[0].decode(), None)],
+                  "a dropped folder's .wav files are added in the order of their paths and converted",
+                  repr(added)[:300])
+            check("kit is a folder: its 2 .wav files are added" in announced(driver),
+                  "the folder's files are announced")
+            check(len(added) == 3 and added[2][0] == "sounds" and "it is a folder with no .wav file in it: "
+                  "drop or choose .wav files, or a folder that holds them" in (added[2][2] or ""),
+                  "a dropped folder without .wav files is said to be one, with what to do", repr(added[2:]))
         finally:
             server.shutdown()
         # The screenshot: the page opened from disk, as the checks above saw it.

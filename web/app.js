@@ -65,82 +65,91 @@
     return (unit ? bytes.toFixed(1) : String(bytes)) + " " + units[unit];
   }
 
-  // --- The worker -------------------------------------------------------------
-  // One file at a time is handed over, so that a file removed while it waits is
-  // never read; stopping the file that runs ends the worker (its memory goes
-  // with it), and the next file gets a new one.
+  // --- The workers ------------------------------------------------------------
+  // Two workers: one converts, one draws, so that no chart (a large file's
+  // takes seconds) holds back the definitions of the files after it. Each is
+  // handed one file at a time, so that a file removed while it waits is never
+  // read; stopping the file that runs ends its worker (its memory goes with
+  // it), and the next file gets a new one.
   let workerUrl = null;
   let compiledModules = null; // the first worker's, for the later ones
-  let worker = null;
-  let ready = false;
-  let active = null;
+  // The converting worker takes the waiting files; the drawing one, the
+  // converted files whose charts wait.
+  const converting = { worker: null, ready: false, active: null, takes: "waiting", steps: ["convert"] };
+  const drawing = { worker: null, ready: false, active: null, takes: "charting", steps: ["chart"] };
+  const lanes = [converting, drawing];
 
-  function startWorker() {
+  function startWorker(lane) {
     if (!workerUrl) {
       const source = "(" + fdswaveWorker.toString() + ")();";
       workerUrl = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
     }
-    ready = false;
-    worker = new Worker(workerUrl);
-    worker.onmessage = (event) => receive(event.data);
+    lane.ready = false;
+    const worker = new Worker(workerUrl);
+    lane.worker = worker;
+    worker.onmessage = (event) => receive(lane, event.data);
     worker.postMessage({ type: "start", modules: compiledModules });
-    // The worker itself failed (out of memory, say): the file it ran fails,
-    // the others go on in a new one.
+    // The worker itself failed (out of memory, most likely): the file it ran
+    // fails, the others go on in a new one.
     worker.onerror = (event) => {
       event.preventDefault();
-      const wave = active;
-      stopWorker();
-      if (wave) fail(wave, "the converter stopped: " + (event.message || "unknown error"));
+      const wave = lane.active;
+      stopWorker(lane);
+      if (wave) fail(wave, "the page's converter stopped: most likely the browser gave it no more memory " +
+        "(close other tabs and try again, or use the fdswave command)");
       pump();
     };
   }
 
-  // Ends the worker and gives its memory back; a new one waits for the
-  // next file.
-  function freshWorker() {
-    stopWorker();
+  // Ends a worker and gives its memory back; a new one waits for the next
+  // file.
+  function freshWorker(lane) {
+    stopWorker(lane);
     try {
-      startWorker();
+      startWorker(lane);
     } catch (error) {
-      worker = null;
+      lane.worker = null;
     }
   }
 
-  function stopWorker() {
-    if (worker) worker.terminate();
-    worker = null;
-    ready = false;
-    active = null;
+  function stopWorker(lane) {
+    if (lane.worker) lane.worker.terminate();
+    lane.worker = null;
+    lane.ready = false;
+    lane.active = null;
+  }
+
+  function laneOf(wave) {
+    return lanes.find((lane) => lane.active === wave);
   }
 
   function pump() {
-    // A chart left to this worker comes first: its file is the one that ran.
-    const next =
-      waves.find((wave) => wave.state === "charting") || waves.find((wave) => wave.state === "waiting");
-    if (!next) return;
-    if (!worker) {
-      try {
-        startWorker();
-      } catch (error) {
-        for (const wave of waves.filter((w) => w.state === "waiting")) {
-          fail(wave, "this browser does not start the page's converter: " + error);
+    for (const lane of lanes) {
+      const next = waves.find((wave) => wave.state === lane.takes);
+      if (!next) continue;
+      if (!lane.worker) {
+        try {
+          startWorker(lane);
+        } catch (error) {
+          for (const wave of waves.filter((w) => w.state === lane.takes)) {
+            fail(wave, "this browser does not let the page start its converter (it may block workers " +
+              "for pages opened from disk): serve the page from a web server, or use the fdswave command");
+          }
+          continue;
         }
-        return;
       }
+      if (!lane.ready || lane.active) continue;
+      lane.active = next;
+      next.state = lane === converting ? "running" : "drawing";
+      if (lane === converting) setProgress(next, "Reading", 0, next.size);
+      next.item.querySelector(".stop").hidden = false;
+      lane.worker.postMessage({ id: next.id, file: next.file, size: next.size, steps: lane.steps });
     }
-    if (!ready || active) return;
-    active = next;
-    // A sound to cut one cycle from gets the chart's reading first.
-    const steps = next.state === "charting" || next.oneCycle ? ["chart"] : ["convert", "chart"];
-    next.state = "running";
-    if (steps.includes("convert")) setProgress(next, "Reading", 0, next.size);
-    next.item.querySelector(".stop").hidden = false;
-    worker.postMessage({ id: next.id, file: next.file, size: next.size, steps: steps });
   }
 
-  function receive(message) {
+  function receive(lane, message) {
     if (message.type === "ready") {
-      ready = true;
+      lane.ready = true;
       compiledModules = message.modules;
       pump();
       return;
@@ -148,10 +157,12 @@
     const wave = waves.find((w) => w.id === message.id);
     try {
       if (message.type === "failed" && message.id === null) {
-        // The worker could not start: the waiting files fail; a file added
-        // later tries a new one.
-        stopWorker();
-        for (const w of waves.filter((w) => w.state === "waiting")) fail(w, message.message);
+        // The worker could not start: the files it would take fail; a file
+        // added later tries a new one.
+        stopWorker(lane);
+        for (const w of waves.filter((w) => w.state === lane.takes)) {
+          fail(w, "the page's converter did not start: " + message.message);
+        }
       } else if (!wave) {
         // A file removed meanwhile.
       } else if (message.type === "progress") {
@@ -167,30 +178,35 @@
         fail(wave, message.message);
       }
     } catch (error) {
-      if (wave) fail(wave, String(error));
+      if (wave) fail(wave, "the page could not show the result: " + ((error && error.message) || error));
     }
-    if (message.type === "done" && active && active.id === message.id) {
-      if (wave && wave.state === "running" && message.chartNext) {
+    if (message.type === "done" && lane.active && lane.active.id === message.id) {
+      if (wave && wave.state === "running" && wave.status === 0) {
+        // Its chart waits for the drawing worker.
         wave.state = "charting";
-      } else if (wave && wave.state === "running") {
+      } else if (wave && (wave.state === "running" || wave.state === "drawing")) {
         wave.state = wave.status === null ? "failed" : "done";
         settle(wave);
       }
-      active = null;
+      lane.active = null;
       // A worker that holds a large memory is ended, which gives it back.
-      if (message.restart) freshWorker();
+      if (message.restart) freshWorker(lane);
       pump();
     }
   }
 
   // --- A file's card ----------------------------------------------------------
-  // `extra`: more of each wave's fields (a sound to cut one cycle from).
-  function addFiles(files, extra) {
+  // `folders`: those of `files` that are known to be folders (a drop says
+  // so), each with what to say of it. `extra`: more of each wave's fields (a
+  // sound to cut one cycle from, which the chart's reading takes first).
+  function addFiles(files, folders, extra) {
     const added = [];
     for (const file of files) {
       // The size as chosen: a file deleted later shows 0 to the worker.
       const wave = { id: nextId++, file: file, size: file.size, item: null, state: "waiting", text: null,
                      status: null, ...extra };
+      // A sound to cut one cycle from is read by the chart command first.
+      if (wave.oneCycle) wave.state = "charting";
       added.push(wave);
       const item = element("li", "wave pending");
       const header = element("header");
@@ -209,6 +225,10 @@
       waves.push(wave);
       stop.addEventListener("click", () => stopWave(wave));
       remove.addEventListener("click", () => removeWave(wave));
+      if (folders && folders.has(file)) {
+        fail(wave, folders.get(file));
+        item.querySelector(".verdict").textContent = "folder";
+      }
     }
     refresh();
     pump();
@@ -251,9 +271,11 @@
       pre.setAttribute("role", "region");
       pre.setAttribute("aria-label", "Definition of " + name);
       const copy = button("copy", "Copy", name);
-      copy.addEventListener("click", () => copyText(lineEnds(numberedText(wave)), copy));
+      copy.addEventListener("click", () =>
+        copyText(lineEnds(numberedText(wave)), copy, name + " as " + numbered().get(wave)));
       box.append(pre, copy);
       play.attach(wave, box);
+      copy.after(waveDownload(wave));
       const figure = element("figure", "chart");
       figure.append(element("p", "hint", "Drawing…"));
       node.append(box, figure);
@@ -281,12 +303,27 @@
       figure.append(element("pre", "chart-report", message.report));
       return;
     }
-    // The image's own title names it for a screen reader.
+    // The chart command's image as it drew it, inside an image of the page's
+    // own: a screen reader hears what it shows in a sentence, not its title
+    // and its labels' bare numbers. It may scroll sideways on a narrow screen
+    // (its text stays readable), so it takes the focus.
     const svg = new DOMParser().parseFromString(message.svg, "image/svg+xml").documentElement;
-    figure.append(document.importNode(svg, true));
-    // The chart command's own reading of a file of many cycles, as text.
     const cycles = svg.querySelector("#cycles");
+    const image = element("div", "chart-image");
+    image.setAttribute("role", "img");
+    image.tabIndex = 0;
+    image.setAttribute("aria-label", "Chart of " + wave.file.name +
+      ": its samples as a line, and the 64 table entries as steps" +
+      (cycles ? "; it holds about " + cycles.getAttribute("data-cycles") + " cycles, not one" : ""));
+    const picture = element("div");
+    picture.setAttribute("aria-hidden", "true");
+    picture.append(document.importNode(svg, true));
+    image.append(picture);
+    figure.append(image);
+    // The chart command's own reading of a file of many cycles, as text.
     if (cycles) {
+      announce(wave.file.name + " holds about " + cycles.getAttribute("data-cycles") +
+        " cycles, not one: its 64 entries squeeze all of them");
       const note = element("figcaption", "cycles");
       note.append(
         "This file holds about " + cycles.getAttribute("data-cycles") +
@@ -324,6 +361,11 @@
 
   function settle(wave) {
     const stop = wave.item.querySelector(".stop");
+    // A keyboard user on Stop when the file ends stays on the card: on its
+    // Copy if it converted, else on its Remove.
+    if (stop && document.activeElement === stop) {
+      (wave.item.querySelector(".copy") || wave.item.querySelector(".remove")).focus();
+    }
     if (stop) stop.hidden = true;
     const hint = wave.item.querySelector(".chart .hint");
     if (hint) hint.textContent = "Not drawn.";
@@ -331,8 +373,9 @@
 
   function stopWave(wave) {
     play.silence(wave);
-    if (wave.state !== "running" && wave.state !== "charting") return;
-    if (wave === active) stopWorker();
+    if (!["running", "charting", "drawing"].includes(wave.state)) return;
+    const lane = laneOf(wave);
+    if (lane) stopWorker(lane);
     if (wave.status === 0) {
       // Converted already: only its drawing stops.
       wave.state = "done";
@@ -358,7 +401,8 @@
   function removeWave(wave) {
     const index = waves.indexOf(wave);
     play.silence(wave, true);
-    if (wave === active) stopWorker();
+    const lane = laneOf(wave);
+    if (lane) stopWorker(lane);
     wave.state = "removed";
     waves.splice(index, 1);
     wave.item.remove();
@@ -440,16 +484,21 @@
   }
 
   // The clipboard, or where it is not offered (a page served without HTTPS)
-  // a selection copied; false when neither took the text.
+  // or refused, a selection copied; false when neither took the text. The
+  // selection needs the focus for a moment: it goes back where it was.
   async function writeClipboard(text) {
     try {
       await navigator.clipboard.writeText(text);
       return true;
     } catch (error) {
-      const area = element("textarea");
+      const focused = document.activeElement;
+      const area = element("textarea", "copy-area");
       area.value = text;
+      area.readOnly = true;
+      area.tabIndex = -1;
       area.setAttribute("aria-hidden", "true");
       document.body.appendChild(area);
+      area.focus({ preventScroll: true });
       area.select();
       let copied = false;
       try {
@@ -458,19 +507,49 @@
         copied = false;
       }
       area.remove();
+      if (focused && focused !== document.body && focused.isConnected) focused.focus({ preventScroll: true });
       return copied;
     }
   }
 
   // The button says how the copy went, then its own word again, however
   // often it is clicked.
-  async function copyText(text, target) {
+  // `what`: what was copied, for the announcement of a copy that worked.
+  async function copyText(text, target, what) {
     const label = target.querySelector(".label");
     const copied = await writeClipboard(text);
     label.textContent = copied ? "Copied" : "Copy failed";
-    if (!copied) announce("The browser refused the copy: select the text and copy it yourself.");
+    if (copied) announce("Copied " + what);
+    else announce("The browser refused the copy: select the text and copy it yourself.");
     clearTimeout(target.restoreLabel);
     target.restoreLabel = setTimeout(() => (label.textContent = "Copy"), 1500);
+  }
+
+  // A link that downloads `text()` as a file made here at the click, named
+  // `name`; Space works on it as on a button (a link's Space would scroll).
+  function downloadLink(link, name, text) {
+    link.download = name;
+    link.href = "#";
+    link.setAttribute("role", "button");
+    link.addEventListener("click", () => {
+      if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
+      link.href = URL.createObjectURL(new Blob([lineEnds(text())], { type: "text/plain" }));
+    });
+    link.addEventListener("keydown", (event) => {
+      if (event.key === " ") {
+        event.preventDefault();
+        link.click();
+      }
+    });
+    return link;
+  }
+
+  // One wave alone, numbered as in the list, as NAME.mml (lead.wav: lead.mml).
+  function waveDownload(wave) {
+    const name = wave.file.name.replace(/\.wav$/i, "") + ".mml";
+    const link = element("a", "button download");
+    link.append(element("span", "label", "Download"), element("span", "visually-hidden", " " + name));
+    return downloadLink(link, name, () => numberedText(wave));
   }
 
   function refresh() {
@@ -506,31 +585,112 @@
     event.preventDefault();
     dragDepth = 0;
     document.body.classList.remove("dragging");
-    if (event.dataTransfer && event.dataTransfer.files.length) addFiles([...event.dataTransfer.files]);
+    if (!event.dataTransfer || !event.dataTransfer.files.length) return;
+    // A dropped folder comes as a file that cannot be read; its entry says
+    // what it is, and gives the .wav files inside, which take its place.
+    const entries = [...event.dataTransfer.items]
+      .filter((item) => item.kind === "file" && item.webkitGetAsEntry)
+      .map((item) => item.webkitGetAsEntry());
+    const files = [...event.dataTransfer.files];
+    const folderAt = (index) => {
+      const entry = entries[index];
+      return entry && entry.isDirectory && entry.name === files[index].name ? entry : null;
+    };
+    if (!files.some((file, index) => folderAt(index))) {
+      addFiles(files);
+      return;
+    }
+    const folders = new Map();
+    Promise.all(files.map((file, index) => {
+      const folder = folderAt(index);
+      if (!folder) return [file];
+      return wavFilesIn(folder).then(
+        (found) => {
+          if (found.length) announce(file.name + " is a folder: its " + found.length + " .wav files are added");
+          else folders.set(file, "it is a folder with no .wav file in it: drop or choose .wav files, or a " +
+            "folder that holds them");
+          return found.length ? found : [file];
+        },
+        () => {
+          // Chromium lists a dropped folder only for a page served over HTTP(S).
+          folders.set(file, "it is a folder, and the browser does not let this page look inside it: drop " +
+            "or choose the .wav files inside it instead");
+          return [file];
+        });
+    })).then((groups) => addFiles(groups.flat(), folders));
   });
 
-  document.getElementById("copy-all").addEventListener("click", (event) =>
-    copyText(lineEnds(combinedText()), event.currentTarget)
-  );
-  // The link's own click downloads: the text of that moment, as a file made here.
-  const download = document.getElementById("download");
-  download.addEventListener("click", () => {
-    if (download.href.startsWith("blob:")) URL.revokeObjectURL(download.href);
-    download.href = URL.createObjectURL(new Blob([lineEnds(combinedText())], { type: "text/plain" }));
+  // The .wav files in a dropped folder and the folders inside it, in the
+  // order of their paths.
+  async function wavFilesIn(folder) {
+    const found = [];
+    const walk = async (directory) => {
+      const reader = directory.createReader();
+      for (;;) {
+        const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+        if (!batch.length) return;
+        for (const entry of batch) {
+          if (entry.isDirectory) await walk(entry);
+          else if (/\.wav$/i.test(entry.name)) found.push(entry);
+        }
+      }
+    };
+    await walk(folder);
+    found.sort((a, b) => (a.fullPath < b.fullPath ? -1 : a.fullPath > b.fullPath ? 1 : 0));
+    return Promise.all(found.map((entry) => new Promise((resolve, reject) => entry.file(resolve, reject))));
+  }
+
+  document.getElementById("copy-all").addEventListener("click", (event) => {
+    const count = numbered().size;
+    copyText(lineEnds(combinedText()), event.currentTarget,
+      count === 1 ? "the converted wave" : "all " + count + " converted waves");
   });
+  // The link's own click downloads: the text of that moment, as a file made here.
+  downloadLink(document.getElementById("download"), "waves.mml", combinedText);
+
+  // Clear keeps what it took away until the next Clear: Undo brings it back,
+  // before any file added since. Whatever ran starts again.
+  let cleared = [];
+  const undo = document.getElementById("undo");
   document.getElementById("clear").addEventListener("click", () => {
-    // Whatever runs stops, and its memory is given back with the worker.
-    freshWorker();
+    // Whatever runs or plays stops, and its memory is given back with the
+    // workers.
+    freshWorker(converting);
+    stopWorker(drawing);
     play.silence(null, true);
-    for (const wave of waves) wave.state = "removed";
-    waves.length = 0;
+    cleared = waves.splice(0);
+    for (const wave of cleared) {
+      if (wave.state === "running") {
+        wave.state = "waiting";
+        const state = wave.item.querySelector(".state");
+        state.textContent = "";
+        state.append(element("span", "state-text", "Waiting…"));
+      } else if (wave.state === "drawing") {
+        wave.state = "charting";
+      }
+      wave.item.querySelector(".stop").hidden = true;
+    }
     list.textContent = "";
     refresh();
-    announce("The list is cleared");
+    undo.hidden = false;
+    const count = cleared.length === 1 ? "1 file" : cleared.length + " files";
+    undo.querySelector(".visually-hidden").textContent = " the Clear of " + count;
+    announce("The list is cleared: Undo, after Choose files, brings back its " + count);
     choose.focus();
+  });
+  undo.addEventListener("click", () => {
+    waves.unshift(...cleared);
+    list.prepend(...cleared.map((wave) => wave.item));
+    cleared = [];
+    undo.hidden = true;
+    refresh();
+    announce("The list is back");
+    (waves[0] ? waves[0].item.querySelector(".remove") : choose).focus();
+    pump();
   });
 
   document.getElementById("pick").hidden = false;
-  // Ready for the first file before it comes.
-  freshWorker();
+  // Ready for the first file before it comes; the drawing worker starts with
+  // the first chart.
+  freshWorker(converting);
 })();

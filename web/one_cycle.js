@@ -271,7 +271,7 @@ var FdswaveOneCycle = (function () {
       const samples = monoSamples(decoded);
       const file = wavFile(samples, rate, 0, audio.length, cycleName(name));
       const made = { from: name, samples: samples, rate: rate, count: audio.length };
-      const card = page.addFiles([file], { oneCycle: made })[0];
+      const card = page.addFiles([file], null, { oneCycle: made })[0];
       const from = element("p", "cut-note");
       from.textContent = "Made from " + name + ": " + audio.length + " samples of " +
         audio.numberOfChannels + (audio.numberOfChannels === 1 ? " channel" : " channels") + " at " +

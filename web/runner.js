@@ -20,10 +20,18 @@ var FdswaveRunner = (function () {
   // which for a file of megabytes takes longer than the conversion. So the last
   // run's memory, zeroed, serves the next instance, of either module: it is
   // then as a fresh memory is, all zeros, only already mapped. A memory that
-  // has grown large (`holdsLarge`) is given back with the whole worker.
-  const KEEP_LIMIT = 256 * 1024 * 1024;
-  const unreadable = "the browser can no longer read the file; was it moved, changed or deleted?";
+  // has grown large (`holdsLarge`) is given back with the whole worker: the
+  // page has two workers, and a file's samples are then held by the one that
+  // works on it alone.
+  const KEEP_LIMIT = 64 * 1024 * 1024;
   let spareMemory = null;
+  // How far the last run used its memory: the heap's break, past which it
+  // wrote nothing (the module's stack and data lie below its heap). Only that
+  // much is zeroed for the next run.
+  let spareUsed = Infinity;
+  // The bytes that the running program has read into its memory.
+  let bytesRead = 0;
+  let spareZeroed = false;
 
   function decodeBase64(text) {
     const binary = atob(text);
@@ -59,18 +67,22 @@ var FdswaveRunner = (function () {
 
   // Runs `factory`'s main as `programName NAME`, NAME being `file` (a File or
   // Blob) under the name `fileName`; `size` is its size when it was chosen.
-  // `onRead(bytesRead, size)` follows the reading. Resolves to { out, err,
-  // status }: the bytes of standard output and standard error, and the exit
-  // status.
-  async function run(factory, programName, fileName, file, size, onRead) {
+  // `onRead(bytesRead, size)` follows the reading; `readFirst`: whether the
+  // samples are read at once before the run (see readAhead). Resolves to
+  // { out, err, status }: the bytes of standard output and standard error,
+  // and the exit status.
+  async function run(factory, programName, fileName, file, size, onRead, readFirst) {
     // A file deleted since it was chosen comes here with size 0.
-    if (file.size !== size) throw new Error(unreadable);
+    if (file.size !== size) throw new Error(changedSize(file.size, size));
     const wasmModule = await compile(factory);
+    // The file's samples come while the module's memory is made ready.
+    const reading = readAhead(file, readFirst);
     const out = [];
     const err = [];
+    tidy();
     let memory = spareMemory;
     spareMemory = null;
-    if (memory) new Uint8Array(memory.buffer).fill(0);
+    bytesRead = 0;
     const options = {
       thisProgram: programName,
       noInitialRun: true,
@@ -102,34 +114,76 @@ var FdswaveRunner = (function () {
       },
     };
     if (memory) options.wasmMemory = memory;
+    let module = null;
     try {
-      const module = await factory(options);
+      module = await factory(options);
       const fs = module.FS;
       const workerfs = fs.filesystems.WORKERFS;
       workerfs.stream_ops.read = (stream, buffer, offset, length, position) => {
-        const got = readFile(file, buffer, offset, length, position);
+        const got = readFile(file, buffer, offset, length, position, onRead);
         if (onRead) onRead(position + got, file.size);
         return got;
       };
       fs.mkdir("/input");
       fs.mount(workerfs, { blobs: [{ name: fileName, data: file }] }, "/input");
+      await reading;
       const status = module.callMain(["/input/" + fileName]);
       return { out: Uint8Array.from(out), err: Uint8Array.from(err), status: status };
     } finally {
+      await reading;
+      if (ahead) {
+        ahead = null;
+        nudgeCollector();
+      }
       spareMemory = memory;
+      spareZeroed = false;
+      try {
+        spareUsed = module ? module._sbrk(0) >>> 0 : Infinity;
+      } catch (error) {
+        spareUsed = Infinity;
+      }
+      // A memory grown large for a store that little was read into (a header
+      // that claims far more than the file holds) is mostly reserved, never
+      // touched: it is dropped, not zeroed for the next run, nor worth a new
+      // worker.
+      if (memory && memory.buffer.byteLength > KEEP_LIMIT && bytesRead < KEEP_LIMIT / 2) spareMemory = null;
     }
   }
 
   // Each read of the browser's file costs a round trip to the browser's own
   // process, about a millisecond, and the converter's walk over the chunk
   // headers asks for a few bytes at a time: so a small read is served from a
-  // block of BLOCK_SIZE bytes read at once and kept for the next runs on the
-  // same file (the chart reads the file again). Large reads go straight to
-  // the module's memory.
-  const BLOCK_SIZE = 1024 * 1024;
+  // block of BLOCK_SIZE bytes read at once and kept for the next reads of the
+  // same file. Large reads go straight to the module's memory.
+  const BLOCK_SIZE = 64 * 1024;
   const SLICE_SIZE = 4 * 1024 * 1024;
   const reader = new FileReaderSync();
   let block = { file: null, start: 0, bytes: new Uint8Array(0) };
+
+  // What the browser's refusal to read a file most likely means, in words: its
+  // own error names no cause. Chromium says NotFoundError for a folder and for
+  // a file moved or deleted since it was chosen, NotReadableError for a file
+  // changed since.
+  function unreadable(error) {
+    const name = error && error.name;
+    if (name === "NotFoundError") {
+      // A file moved or deleted shows a size of 0 first (see run), so a size
+      // that has stayed is a folder's, almost always.
+      return "it is not a file that the browser can read: most likely it is a folder (choose the .wav " +
+        "files inside it instead), or it was moved or deleted since it was chosen";
+    }
+    if (name === "NotReadableError") {
+      return "the browser cannot read it any more: it was changed since it was chosen (choose it again " +
+        "to convert it as it is now), or another program holds it";
+    }
+    return "the browser cannot read it: it was moved, changed or deleted since it was chosen";
+  }
+
+  function changedSize(now, chosen) {
+    return now === 0
+      ? "it is gone or empty now: it was moved, deleted or emptied since it was chosen"
+      : "it was changed since it was chosen (" + chosen + " bytes then, " + now + " now): choose it again";
+  }
 
   // Reads from the browser's file; a file that the browser no longer reads
   // (moved, changed or deleted since it was chosen) ends the run with an
@@ -138,8 +192,12 @@ var FdswaveRunner = (function () {
     try {
       return new Uint8Array(reader.readAsArrayBuffer(blob));
     } catch (error) {
-      throw new Error(unreadable + " (" + ((error && error.name) || error) + ")");
+      throw new Error(unreadable(error));
     }
+  }
+
+  function shortRead() {
+    return "the browser read less of it than its size: it was changed since it was chosen (choose it again)";
   }
 
   // The browser frees a slice's buffer at a collection of young objects,
@@ -153,20 +211,27 @@ var FdswaveRunner = (function () {
     for (let i = 0; i < 20000; ++i) nudged = { next: nudged };
   }
 
-  function readFile(file, buffer, offset, length, position) {
+  // `onRead(bytesRead, size)`, if given, hears of each slice of a large read,
+  // so that the progress moves within a read of many megabytes.
+  function readFile(file, buffer, offset, length, position, onRead) {
     length = Math.max(0, Math.min(length, file.size - position));
     if (length === 0) return 0;
+    bytesRead += length;
     let bytes;
-    if (length >= BLOCK_SIZE) {
+    if (ahead && ahead.file === file && position >= ahead.start &&
+        position + length <= ahead.start + ahead.bytes.length) {
+      bytes = ahead.bytes.subarray(position - ahead.start, position - ahead.start + length);
+    } else if (length >= BLOCK_SIZE) {
       // In slices: the browser's copy of each is garbage as soon as it is
       // in the module's memory, and smaller garbage leaves a lower peak.
       let done = 0;
       while (done < length) {
         const size = Math.min(SLICE_SIZE, length - done);
         const slice = readBlob(file.slice(position + done, position + done + size));
-        if (slice.length !== size) throw new Error(unreadable);
+        if (slice.length !== size) throw new Error(shortRead());
         buffer.set(slice, offset + done);
         done += size;
+        if (onRead) onRead(position + done, file.size);
         nudgeCollector();
       }
       return length;
@@ -177,9 +242,60 @@ var FdswaveRunner = (function () {
       }
       bytes = block.bytes.subarray(position - block.start, position - block.start + length);
     }
-    if (bytes.length !== length) throw new Error(unreadable);
+    if (bytes.length !== length) throw new Error(shortRead());
     buffer.set(bytes, offset);
     return length;
+  }
+
+  // Reading a file a slice at a time, as the program asks, takes Chromium
+  // about twice as long as reading it at once. So before a run, the file's
+  // first block is read, and where it shows a data chunk of at most
+  // AHEAD_LIMIT bytes, that chunk too, at once: the program's reads inside it
+  // are then served from here. A larger chunk is read as the program asks,
+  // so that the page's memory holds it once. Only a cache: a read that fails
+  // here is made again by the program, which then says why.
+  const AHEAD_LIMIT = 192 * 1024 * 1024;
+  let ahead = null; // { file, start, bytes }
+
+  async function readAhead(file, samplesToo) {
+    ahead = null;
+    try {
+      const head = new Uint8Array(await file.slice(0, BLOCK_SIZE).arrayBuffer());
+      block = { file: file, start: 0, bytes: head };
+      if (!samplesToo) return;
+      const chunk = dataChunk(head, file.size);
+      if (!chunk || chunk.length < BLOCK_SIZE || chunk.length > AHEAD_LIMIT) return;
+      // At once and synchronously: in a worker, Chromium's synchronous read of
+      // a whole chunk came out somewhat faster than its asynchronous one.
+      const bytes = readBlob(file.slice(chunk.start, chunk.start + chunk.length));
+      if (bytes.length === chunk.length) ahead = { file: file, start: chunk.start, bytes: bytes };
+    } catch (error) {
+      ahead = null;
+    }
+  }
+
+  // Where the data chunk's bytes lie, by the chunk headers within `head`, the
+  // file's first bytes; null when they do not show it.
+  function dataChunk(head, size) {
+    const view = new DataView(head.buffer, head.byteOffset, head.byteLength);
+    const word = (at) => String.fromCharCode(head[at], head[at + 1], head[at + 2], head[at + 3]);
+    if (head.length < 12 || word(0) !== "RIFF" || word(8) !== "WAVE") return null;
+    for (let at = 12; at + 8 <= head.length;) {
+      const length = view.getUint32(at + 4, true);
+      if (word(at) === "data") return { start: at + 8, length: Math.max(0, Math.min(length, size - at - 8)) };
+      at += 8 + length + (length % 2);
+    }
+    return null;
+  }
+
+  // Zeroes the last run's memory for the next run, if that is not done yet:
+  // the worker calls it once the run's results are sent, so that it costs
+  // no file its wait.
+  function tidy() {
+    if (spareMemory && !spareZeroed) {
+      new Uint8Array(spareMemory.buffer, 0, Math.min(spareUsed, spareMemory.buffer.byteLength)).fill(0);
+    }
+    spareZeroed = true;
   }
 
   // Whether the last run's memory grew past what is worth keeping.
@@ -187,5 +303,5 @@ var FdswaveRunner = (function () {
     return spareMemory !== null && spareMemory.buffer.byteLength > KEEP_LIMIT;
   }
 
-  return { run: run, compile: compile, adopt: adopt, holdsLarge: holdsLarge };
+  return { run: run, compile: compile, adopt: adopt, holdsLarge: holdsLarge, tidy: tidy };
 })();

@@ -1,18 +1,19 @@
-// The page's worker: converts one file at a time off the page's thread, then
-// draws it, and says how far the reading has come. The page sends the next
-// file only when this one is done, so a file removed meanwhile is never
-// started; stopping a file that runs means ending this worker.
+// The page's worker: runs the converter or the chart command on one file at a
+// time off the page's thread, and says how far the reading has come. The page
+// keeps two of them, one that converts and one that draws, so that no chart
+// holds back the next file's definition. The page sends the next file only
+// when this one is done, so a file removed meanwhile is never started;
+// stopping a file that runs means ending this worker.
 //
 // Messages in:  { type: "start", modules }  the two compiled modules, or null
 //               { id, file, size, steps }  size: the file's size when chosen;
-//                                          steps: ["convert", "chart"] or ["chart"]
+//                                          steps: ["convert"] or ["chart"]
 // Messages out: { type: "ready", modules } the compiled modules, for the next worker
 //               { type: "progress", id, step, done, total }   step: "convert" | "chart"
 //               { type: "converted", id, text, status }       the converter's output
 //               { type: "chart", id, svg, report, status }    the chart command's output
 //               { type: "failed", id, message }               an error of this file's run
-//               { type: "done", id, chartNext, restart }
-//                 chartNext: the chart is left to the next worker
+//               { type: "done", id, restart }
 //                 restart: this worker holds a large memory; end it
 (function () {
   "use strict";
@@ -34,37 +35,31 @@
 
   // Runs the steps asked for. After a run whose memory grew large, the page
   // ends this worker, which gives all of it back at once (the garbage of the
-  // browser's reads included), and the chart of a large file is drawn by the
-  // next worker: so one large store at a time.
+  // browser's reads included).
   async function handle(id, file, size, steps) {
-    let chartNext = false;
     try {
-      let status = 0;
       if (steps.includes("convert")) {
         const result = await FdswaveRunner.run(
-          createFdswave, "fdswave", file.name, file, size, progress(id, "convert"));
-        status = result.status;
-        postMessage({ type: "converted", id: id, text: decoder.decode(result.out), status: status });
+          createFdswave, "fdswave", file.name, file, size, progress(id, "convert"), true);
+        postMessage({ type: "converted", id: id, text: decoder.decode(result.out), status: result.status });
       }
-      if (status === 0 && steps.includes("chart")) {
-        if (FdswaveRunner.holdsLarge()) {
-          chartNext = true;
-        } else {
-          const chart = await FdswaveRunner.run(
-            createFdswaveChart, "fdswave-chart", file.name, file, size, progress(id, "chart"));
-          postMessage({
-            type: "chart",
-            id: id,
-            status: chart.status,
-            svg: chart.status === 0 ? decoder.decode(chart.out) : null,
-            report: decoder.decode(chart.err),
-          });
-        }
+      if (steps.includes("chart")) {
+        const chart = await FdswaveRunner.run(
+          createFdswaveChart, "fdswave-chart", file.name, file, size, progress(id, "chart"), false);
+        postMessage({
+          type: "chart",
+          id: id,
+          status: chart.status,
+          svg: chart.status === 0 ? decoder.decode(chart.out) : null,
+          report: decoder.decode(chart.err),
+        });
       }
     } catch (error) {
       postMessage({ type: "failed", id: id, message: String((error && error.message) || error) });
     } finally {
-      postMessage({ type: "done", id: id, chartNext: chartNext, restart: FdswaveRunner.holdsLarge() });
+      const restart = FdswaveRunner.holdsLarge();
+      postMessage({ type: "done", id: id, restart: restart });
+      if (!restart) FdswaveRunner.tidy();
     }
   }
 
