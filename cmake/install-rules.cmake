@@ -12,26 +12,30 @@ option(FDSWAVE_DEBIAN_PACKAGE "Install the programs and examples only, for the D
 include(GNUInstallDirs)
 
 # The user's manual for a POSIX system, where the package or the install puts
-# it beside the license: the README's manual parts without Windows.
+# it beside the license, and the manual pages: made of MANUAL.md by pandoc
+# (cmake/manual.cmake). Without pandoc a plain build and install leave both
+# out and say so; the Debian package's build needs it (Build-Depends).
+include(cmake/manual.cmake)
 set(FDSWAVE_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
 if(FDSWAVE_DEBIAN_PACKAGE)
   set(posix_manual_license copyright)
+  if(NOT FDSWAVE_PANDOC)
+    message(FATAL_ERROR "pandoc (package pandoc) makes the package's manual and manual page: install it")
+  endif()
 else()
   set(posix_manual_license LICENSE)
 endif()
 set(posix_manual ${PROJECT_BINARY_DIR}/manual/README.md)
-add_custom_command(OUTPUT ${posix_manual}
-  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/README.md -DOUT=${posix_manual}
-    -DLICENSE_NAME=${posix_manual_license} -P ${PROJECT_SOURCE_DIR}/cmake/posix_manual.cmake
-  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/posix_manual.cmake
-    ${PROJECT_SOURCE_DIR}/cmake/manual_parts.cmake
-  VERBATIM)
-add_custom_target(posix_manual ALL DEPENDS ${posix_manual})
-
-# The manual pages carry the version, the release date and the manual's place.
-set(FDSWAVE_MANUAL_PLACE ".I README.md\nin\n.I ${FDSWAVE_DOC_DIR}\n(compressed, in the Debian package)")
-configure_file(man/fdswave.1.in fdswave.1 @ONLY)
-configure_file(man/fdswave-chart.1.in fdswave-chart.1 @ONLY)
+set(FDSWAVE_MAN_PAGES ${PROJECT_BINARY_DIR}/fdswave.1 ${PROJECT_BINARY_DIR}/fdswave-chart.1)
+fdswave_man_pages(${PROJECT_BINARY_DIR}
+  ".I README.md\nin\n.I ${FDSWAVE_DOC_DIR}\n(compressed, in the Debian package)" ${FDSWAVE_DOC_DIR})
+if(FDSWAVE_PANDOC)
+  fdswave_posix_manual(${posix_manual} ${posix_manual_license} gfm)
+  add_custom_target(posix_manual ALL DEPENDS ${posix_manual} ${PROJECT_BINARY_DIR}/fdswave.1)
+elseif(NOT WIN32 AND NOT FDSWAVE_MACOS_ZIP)
+  message(WARNING "pandoc is missing (package pandoc): the user's manual and the manual page fdswave.1, "
+    "which it makes, are NOT built nor installed")
+endif()
 
 # The zips hold the page, which converts and cuts a cycle with nothing
 # installed; only the web build (preset web, Emscripten) makes it, so a zip's
@@ -68,9 +72,11 @@ elseif(WIN32)
   install(FILES ${FDSWAVE_PAGE_FILES} DESTINATION page)
 else()
   install(TARGETS fdswave fdswave-chart RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_BINARY_DIR}/fdswave.1 ${PROJECT_BINARY_DIR}/fdswave-chart.1
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${posix_manual} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/fdswave-chart.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  if(FDSWAVE_PANDOC)
+    install(FILES ${PROJECT_BINARY_DIR}/fdswave.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${posix_manual} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${FDSWAVE_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()

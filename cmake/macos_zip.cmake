@@ -6,7 +6,9 @@
 # example files in examples/ and the page in page/ (of the web build
 # FDSWAVE_WEB_BUILD).
 find_program(FDSWAVE_LLVM_LIPO NAMES llvm-lipo-19 llvm-lipo REQUIRED)
-find_program(FDSWAVE_PANDOC pandoc REQUIRED)
+if(NOT FDSWAVE_PANDOC)
+  message(FATAL_ERROR "pandoc (package pandoc) makes the zip's manual and manual page: install it")
+endif()
 set(FDSWAVE_MACOS_X86_64_BUILD "" CACHE PATH "Build folder of the x86_64 macOS programs (preset macos-x86_64)")
 if(NOT EXISTS "${FDSWAVE_MACOS_X86_64_BUILD}/fdswave" OR NOT EXISTS "${FDSWAVE_MACOS_X86_64_BUILD}/fdswave-chart")
   message(FATAL_ERROR "no x86_64 programs in FDSWAVE_MACOS_X86_64_BUILD (${FDSWAVE_MACOS_X86_64_BUILD}): "
@@ -25,27 +27,14 @@ foreach(program fdswave fdswave-chart)
 endforeach()
 
 # The manual pages name the manual and the examples beside them.
-function(fdswave_zip_manual_pages)
-  set(FDSWAVE_MANUAL_PLACE ".I README.txt\nbeside this page")
-  set(FDSWAVE_DOC_DIR .)
-  configure_file(${PROJECT_SOURCE_DIR}/man/fdswave.1.in ${zip_dir}/fdswave.1 @ONLY)
-  configure_file(${PROJECT_SOURCE_DIR}/man/fdswave-chart.1.in ${zip_dir}/fdswave-chart.1 @ONLY)
-endfunction()
-fdswave_zip_manual_pages()
+fdswave_man_pages(${zip_dir} ".I README.txt\nbeside this page" .)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/macos-first-start.txt ${zip_dir}/FIRST-START.txt @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${zip_dir}/LICENSE.txt COPYONLY)
 
 # The user's manual for a POSIX system, as plain text, naming the license file
 # as the zip holds it.
-add_custom_command(OUTPUT ${zip_dir}/README.txt
-  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/README.md -DOUT=${zip_dir}/README.md
-    -DLICENSE_NAME=LICENSE.txt -P ${PROJECT_SOURCE_DIR}/cmake/posix_manual.cmake
-  COMMAND ${FDSWAVE_PANDOC} --from=gfm --to=plain --columns=80 --output=${zip_dir}/README.txt
-    ${zip_dir}/README.md
-  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/posix_manual.cmake
-    ${PROJECT_SOURCE_DIR}/cmake/manual_parts.cmake
-  VERBATIM)
-add_custom_target(macos_zip_files ALL DEPENDS ${universal_programs} ${zip_dir}/README.txt)
+fdswave_posix_manual(${zip_dir}/README.txt LICENSE.txt plain)
+add_custom_target(macos_zip_files ALL DEPENDS ${universal_programs} ${zip_dir}/README.txt ${zip_dir}/fdswave.1)
 
 install(PROGRAMS ${universal_programs} DESTINATION .)
 install(FILES ${zip_dir}/fdswave.1 ${zip_dir}/fdswave-chart.1 ${zip_dir}/README.txt ${zip_dir}/LICENSE.txt

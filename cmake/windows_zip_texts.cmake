@@ -1,4 +1,4 @@
-# The zip's texts, with Windows line ends: the README's user's manual and the
+# The zip's texts, with Windows line ends: the user's manual (MANUAL.md) and the
 # changelog made plain text for Notepad by pandoc, and the license.
 # pandoc (package pandoc) is needed when these texts are made, not to
 # configure: without it the programs still build, and the texts' step says
@@ -10,8 +10,8 @@ endif()
 set(windows_texts "")
 # README.txt puts the Windows section first; both texts name the other texts
 # as the zip holds them.
-set(windows_text_names README.md=README.txt,LICENSE=LICENSE.txt,CHANGELOG.md=CHANGELOG.txt)
-foreach(text README.md:README.txt:ON:ON LICENSE:LICENSE.txt:OFF:OFF CHANGELOG.md:CHANGELOG.txt:OFF:ON)
+set(windows_text_names MANUAL.md=README.txt,README.md=README.txt,LICENSE=LICENSE.txt,CHANGELOG.md=CHANGELOG.txt)
+foreach(text MANUAL.md:README.txt:ON:ON LICENSE:LICENSE.txt:OFF:OFF CHANGELOG.md:CHANGELOG.txt:OFF:ON)
   string(REPLACE ":" ";" text "${text}")
   list(GET text 0 source)
   list(GET text 1 name)
@@ -27,7 +27,7 @@ foreach(text README.md:README.txt:ON:ON LICENSE:LICENSE.txt:OFF:OFF CHANGELOG.md
       -DNAMES=${windows_text_names} -DVERSION=${PROJECT_VERSION} ${pandoc}
       -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
     DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
-      ${PROJECT_SOURCE_DIR}/cmake/windows_text.lua ${PROJECT_SOURCE_DIR}/cmake/manual_parts.cmake
+      ${PROJECT_SOURCE_DIR}/cmake/windows_text.lua ${PROJECT_SOURCE_DIR}/cmake/manual_form.lua
     VERBATIM)
   list(APPEND windows_texts ${PROJECT_BINARY_DIR}/zip/${name})
 endforeach()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the table of reports, man/reports.tsv (checkpoint, message, meaning,
-# fix), into the README and the manual page, between their markers, so that
-# the three never disagree. With --check, changes nothing and fails when either
-# file is not what the table makes of it.
+# fix), into the user's manual (MANUAL.md), between its markers, so that the
+# two never disagree; the manual page and the zips' texts are made of the
+# manual by pandoc. With --check, changes nothing and fails when the manual is
+# not what the table makes of it.
 #   tools/reports_table.sh [--check] [SOURCE_DIR]
 set -euo pipefail
 check=0
@@ -59,41 +60,31 @@ if ! awk -F '\t' '
     exit 1
 fi
 
-# The rows in the form of the README (Markdown) or of the manual page (man).
-# A command in a fix follows ": " and runs to the next "; " or the end of the
-# fix (": sox ...", ": soxi ...", ": ffmpeg ...", ": fdswave ..."); it is
-# shown as code.
+# The rows as a Markdown list. A command in a fix follows ": " and runs to the
+# next "; " or the end of the fix (": sox ...", ": soxi ...", ": ffmpeg ...",
+# ": fdswave ..."); it is shown as code. A blank line ends the list, before
+# the end marker.
 render() {
-    awk -F '\t' -v form="$1" '
-        function man_text(s) { gsub(/\\/, "\\e", s); gsub(/-/, "\\-", s); return s }
-        # A command is never hyphenated where the line breaks.
-        function man_command(s) { s = man_text(s); gsub(/ /, " \\%", s); return "\\%" s }
-        function code(s) { return form == "markdown" ? "`" s "`" : "\\fB" man_command(s) "\\fP" }
-        function prose(s) { return form == "markdown" ? s : man_text(s) }
+    awk -F '\t' '
         NR == 1 { next }
         {
             rest = $4; fix = ""
             while (match(rest, /: (soxi?|ffmpeg|fdswave(-chart)?) [^;]*/)) {
-                fix = fix prose(substr(rest, 1, RSTART + 1)) code(substr(rest, RSTART + 2, RLENGTH - 2))
+                fix = fix substr(rest, 1, RSTART + 1) "`" substr(rest, RSTART + 2, RLENGTH - 2) "`"
                 rest = substr(rest, RSTART + RLENGTH)
             }
-            fix = fix prose(rest)
-            if (form == "markdown") {
-                printf "- **%s** `%s`: %s\n  Fix: %s\n", $1, $2, $3, fix
-            } else {
-                printf ".TP\n.B \"%s  %s\"\n%s\n.br\nFix: %s\n", $1, man_text($2), man_text($3), fix
-            }
+            printf "- **%s** `%s`: %s\n  Fix: %s\n", $1, $2, $3, fix rest
         }' "$table"
 }
 
 # Replaces what stands between the line BEGIN and the line END of FILE with
-# the text on standard input; prints the result.
+# the text on standard input and a blank line; prints the result.
 between() {
     local file="$1" begin="$2" end="$3" rows
     rows="$(cat)"
     ROWS="$rows" BEGIN_MARK="$begin" END_MARK="$end" awk '
         BEGIN { begin = ENVIRON["BEGIN_MARK"]; end = ENVIRON["END_MARK"] }
-        $0 == begin { print; print ENVIRON["ROWS"]; inside = 1; found++; next }
+        $0 == begin { print; print ENVIRON["ROWS"]; print ""; inside = 1; found++; next }
         $0 == end { inside = 0 }
         !inside { print }
         END { if (found != 1 || inside) { print FILENAME ": no single pair of markers " begin > "/dev/stderr"; exit 1 } }
@@ -102,8 +93,8 @@ between() {
 
 status=0
 update() {
-    local file="$1" form="$2" begin="$3" end="$4" made
-    made="$(render "$form" | between "$file" "$begin" "$end")"
+    local file="$1" begin="$2" end="$3" made
+    made="$(render | between "$file" "$begin" "$end")"
     if ((check)); then
         if ! diff -u "$file" - <<<"$made"; then
             echo "$file does not show man/reports.tsv as it stands: run tools/reports_table.sh" >&2
@@ -113,8 +104,6 @@ update() {
         printf '%s\n' "$made" >"$file"
     fi
 }
-update "$root/README.md" markdown "<!-- reports: tools/reports_table.sh writes this list from man/reports.tsv -->" \
+update "$root/MANUAL.md" "<!-- reports: tools/reports_table.sh writes this list from man/reports.tsv -->" \
     "<!-- /reports -->"
-update "$root/man/fdswave.1.in" man '.\" reports: tools/reports_table.sh writes this list from man/reports.tsv' \
-    '.\" /reports'
 exit "$status"

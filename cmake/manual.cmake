@@ -1,0 +1,47 @@
+# The user's manual, MANUAL.md, is the one source of its other forms, which
+# pandoc makes through the filter manual_form.lua: the manual for a POSIX
+# system (the installed README.md, the macOS zip's README.txt), the Windows
+# zip's README.txt (windows_zip_texts.cmake) and the list of reports of the
+# manual page fdswave(1). pandoc (package pandoc) is asked for by these
+# targets only.
+find_program(FDSWAVE_PANDOC pandoc)
+# Markdown as written: no typographic quotes, and the sections' anchors as
+# GitHub makes them, which the manual's links use.
+set(FDSWAVE_MANUAL_READER --from=markdown-smart+gfm_auto_identifiers)
+set(FDSWAVE_MANUAL ${PROJECT_SOURCE_DIR}/MANUAL.md)
+set(FDSWAVE_MANUAL_FILTER ${PROJECT_SOURCE_DIR}/cmake/manual_form.lua)
+
+# OUT: the manual for a POSIX system, without what only Windows has, naming
+# the license's file LICENSE_NAME; as Markdown (WRITER gfm, lines as in the
+# source) or plain text (WRITER plain, within 80 columns).
+function(fdswave_posix_manual out license_name writer)
+  if(writer STREQUAL "gfm")
+    set(layout --wrap=preserve)
+  else()
+    set(layout --columns=80)
+  endif()
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${FDSWAVE_PANDOC} ${FDSWAVE_MANUAL_READER} --to=${writer} ${layout}
+      --lua-filter=${FDSWAVE_MANUAL_FILTER} -M form=posix -M license=${license_name}
+      --output=${out} ${FDSWAVE_MANUAL}
+    DEPENDS ${FDSWAVE_MANUAL} ${FDSWAVE_MANUAL_FILTER}
+    VERBATIM)
+endfunction()
+
+# The manual pages in OUT_DIR: fdswave-chart.1 as man/fdswave-chart.1.in
+# writes it; fdswave.1 with the manual's list of reports, which pandoc's man
+# writer puts in place of the $body$ of man/fdswave.1.in. Both carry the
+# version, the release date and the manual's place, MANUAL_PLACE (a line of
+# man markup), and the examples' folder, DOC_DIR.
+function(fdswave_man_pages out_dir manual_place doc_dir)
+  set(FDSWAVE_MANUAL_PLACE "${manual_place}")
+  set(FDSWAVE_DOC_DIR "${doc_dir}")
+  configure_file(${PROJECT_SOURCE_DIR}/man/fdswave.1.in ${out_dir}/fdswave.1.template @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/man/fdswave-chart.1.in ${out_dir}/fdswave-chart.1 @ONLY)
+  add_custom_command(OUTPUT ${out_dir}/fdswave.1
+    COMMAND ${FDSWAVE_PANDOC} ${FDSWAVE_MANUAL_READER} --to=man
+      --lua-filter=${FDSWAVE_MANUAL_FILTER} -M form=reports
+      --template=${out_dir}/fdswave.1.template --output=${out_dir}/fdswave.1 ${FDSWAVE_MANUAL}
+    DEPENDS ${FDSWAVE_MANUAL} ${FDSWAVE_MANUAL_FILTER} ${out_dir}/fdswave.1.template
+    VERBATIM)
+endfunction()
