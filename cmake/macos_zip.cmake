@@ -32,8 +32,8 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/macos-first-start.txt ${zip_dir}/
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${zip_dir}/LICENSE.txt COPYONLY)
 
 # The user's manual for a POSIX system, as plain text, naming the license file
-# as the zip holds it.
-fdswave_posix_manual(${zip_dir}/README.txt LICENSE.txt plain)
+# as the zip holds it, with the page beside it.
+fdswave_posix_manual(${zip_dir}/README.txt LICENSE.txt plain ON)
 add_custom_target(macos_zip_files ALL DEPENDS ${universal_programs} ${zip_dir}/README.txt ${zip_dir}/fdswave.1)
 
 install(PROGRAMS ${universal_programs} DESTINATION .)

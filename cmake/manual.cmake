@@ -13,12 +13,16 @@ set(FDSWAVE_MANUAL_FILTER ${PROJECT_SOURCE_DIR}/cmake/manual_form.lua)
 
 # OUT: the manual for a POSIX system, without what only Windows has, naming
 # the license's file LICENSE_NAME; as Markdown (WRITER gfm, lines as in the
-# source) or plain text (WRITER plain, within 80 columns).
+# source) or plain text (WRITER plain, within 80 columns); with the section on
+# the page where PAGE is set (the zip that holds the page beside it).
 function(fdswave_posix_manual out license_name writer)
   if(writer STREQUAL "gfm")
     set(layout --wrap=preserve)
   else()
     set(layout --columns=80)
+  endif()
+  if(ARGV3)
+    list(APPEND layout -M page=yes)
   endif()
   add_custom_command(OUTPUT ${out}
     COMMAND ${FDSWAVE_PANDOC} ${FDSWAVE_MANUAL_READER} --to=${writer} ${layout}

@@ -5,12 +5,13 @@
 --            zip's name "fdswave-VERSION-win64" with the field `version`;
 --   reports  only the list of reports, as a definition list (checkpoint and
 --            message, then meaning and fix), for the manual page.
--- The kept blocks lose their fences; the HTML comments, which mark lines for
+-- A "::: page" block (the page in the browser) is kept where the field `page`
+-- is set, for the zips that hold the page. The kept blocks lose their fences; the HTML comments, which mark lines for
 -- the tests, are dropped. With the field `license`, the license's file name
 -- `LICENSE` is the one given (copyright in the Debian package).
 local stringify = pandoc.utils.stringify
 
-local form, license, version
+local form, license, version, page
 
 local function is_comment(block)
   return block.t == "RawBlock" and block.format == "html" and block.text:match("^<!%-%-") ~= nil
@@ -61,6 +62,7 @@ end
 local whole = {
   Meta = function(meta)
     form = stringify(meta.form or "")
+    page = meta.page ~= nil and stringify(meta.page) ~= ""
     license = meta.license and stringify(meta.license)
     version = meta.version and stringify(meta.version)
     if version == "" then
@@ -74,6 +76,9 @@ local whole = {
 
 local blocks = {
   Div = function(div)
+    if div.classes:includes("page") then
+      return page and div.content or {}
+    end
     for _, class in ipairs({ "posix", "windows" }) do
       if div.classes:includes(class) then
         return class == form and div.content or {}

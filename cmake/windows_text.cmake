@@ -6,8 +6,8 @@
 # columns, since the writer indents a table by two, so that its rules too stay
 # within 80. With MANUAL set, IN is the user's manual (MANUAL.md), of which
 # the filter manual_form.lua keeps the Windows form: without the POSIX-only
-# blocks, the zip named "fdswave-VERSION-win64" with VERSION; the section
-# FIRST comes first.
+# blocks, with the page's, the zip named "fdswave-VERSION-win64" with
+# VERSION; the section FIRST comes first.
 #   cmake -DIN=FILE -DOUT=FILE [-DPANDOC=PROGRAM -DNAMES=LIST [-DMANUAL=ON -DFIRST=HEADING -DVERSION=X.Y.Z]]
 #     -P windows_text.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -24,11 +24,11 @@ if(PANDOC STREQUAL "pandoc-is-missing")
 endif()
 set(manual "")
 if(MANUAL)
-  set(manual --lua-filter=${CMAKE_CURRENT_LIST_DIR}/manual_form.lua -M form=windows -M "version=${VERSION}"
-    -M "first=${FIRST}")
+  set(manual --lua-filter=${CMAKE_CURRENT_LIST_DIR}/manual_form.lua -M form=windows -M page=yes
+    -M "version=${VERSION}" -M "first=${FIRST}")
 endif()
 # Markdown as written: no typographic quotes, and the sections' anchors as
-# GitHub makes them, which the README's links use.
+# GitHub makes them, which the manual's links use.
 execute_process(COMMAND "${PANDOC}" --from=markdown-smart+gfm_auto_identifiers --to=plain
     --columns=78 --eol=crlf ${manual} --lua-filter=${CMAKE_CURRENT_LIST_DIR}/windows_text.lua
     -M "names=${NAMES}" --output=${OUT} ${IN}

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Runs the README's POSIX loop that converts a folder of waves into numbered
+# Runs the manual's POSIX loop that converts a folder of waves into numbered
 # definitions, with fdswave found through the README's PATH line, on the
 # bundled examples (one named in upper case, beside a file that is no wave),
 # and compares its output with the examples' expected texts renumbered; then
 # with a file that is refused, and on an empty folder, where it must fail,
 # say why and leave an older waves.mml as it was.
-#   batch_recipe_test.sh README EXAMPLES_DIR FDSWAVE_DIR
+#   batch_recipe_test.sh MANUAL EXAMPLES_DIR FDSWAVE_DIR
+# (the README beside the manual)
 set -euo pipefail
 readme="$1"
+front_page="$(dirname "$readme")/README.md"
 examples="$2"
 fdswave_dir="$(cd "$3" && pwd)"
 export LC_ALL=C # name order: byte order
@@ -21,8 +23,8 @@ block batch-posix >"$dir/loop.sh"
 # this build.
 mkdir -p "$dir/clone/build/release"
 ln -s "$fdswave_dir/fdswave" "$dir/clone/build/release/fdswave"
-path_line="$(block path-posix)"
-[[ -n "$path_line" ]] || { echo "no PATH line found in $readme"; exit 1; }
+path_line="$(readme="$front_page" block path-posix)"
+[[ -n "$path_line" ]] || { echo "no PATH line found in $front_page"; exit 1; }
 PATH="$(cd "$dir/clone" && eval "$path_line" && printf '%s' "$PATH")"
 export PATH
 [[ "$(command -v fdswave)" == "$dir/clone/build/release/fdswave" ]] ||

@@ -2,7 +2,7 @@
 # Installs the build into a fresh prefix and checks what lands there: the
 # converter and the chart command run, and their manual pages render; the
 # manual page's example, on the installed example file, prints what it shows.
-# The documents installed name only what is installed. The README's lines
+# The documents installed name only what is installed. CONTRIBUTING.md's lines
 # that remove an install remove it all.
 #   install_test.sh BUILD_DIR EXAMPLES_DIR INSTALL_PREFIX SOURCE_DIR
 set -euo pipefail
@@ -36,15 +36,15 @@ bash "$source_dir/tests/package_docs_test.sh" "$prefix" "$named_prefix"
 installed="$(find "$prefix" -type f | sed "s|$prefix/||" | tr '\n' ' ')"
 echo "installed and rendered: $installed"
 
-# The README's lines that remove the install, with this build and prefix in
+# CONTRIBUTING.md's lines that remove the install, with this build and prefix in
 # place of build/release and /usr/local: no file is left, nor fdswave's folder.
-readme="$source_dir/README.md"
+readme="$source_dir/CONTRIBUTING.md"
 source "$source_dir/tests/readme_block.sh"
 uninstall="$(block uninstall)"
-[[ "$uninstall" == *install_manifest.txt* ]] || { echo "no uninstall lines in the README"; exit 1; }
+[[ "$uninstall" == *install_manifest.txt* ]] || { echo "no uninstall lines in CONTRIBUTING.md"; exit 1; }
 uninstall="${uninstall//build\/release/$build}"
 (cd "$prefix" && bash -ec "${uninstall//\/usr\/local/$prefix}")
 left="$(find "$prefix" -mindepth 1 -not -type d)"
 [[ -z "$left" && ! -e "$prefix/share/doc/fdswave" ]] ||
-    { echo "the README's uninstall lines leave: $left $(ls -d "$prefix/share/doc/fdswave" 2>/dev/null)"; exit 1; }
-echo "the README's uninstall lines remove all $(wc -w <<<"$installed") files and fdswave's folders"
+    { echo "the uninstall lines leave: $left $(ls -d "$prefix/share/doc/fdswave" 2>/dev/null)"; exit 1; }
+echo "the uninstall lines remove all $(wc -w <<<"$installed") files and fdswave's folders"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The step that makes the Windows zip's README.txt plain text with pandoc, on a
-# sample of every construct the README uses: the manual parts only, headings
+# sample of every construct the user's manual uses: the POSIX-only blocks left
+# out and the Windows and page ones kept, the zip's version filled in, headings
 # underlined, inline marks gone, links (a web address kept, an anchor named by
 # its section, a file by its text), pictures dropped, a table too wide for one
 # line wrapped within 80 columns, wrapped list items nested and with a code
@@ -16,9 +17,9 @@ trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 
 cat >in.md <<'MARKDOWN'
-Developers' words before the manual.
+<!-- A comment
+on two lines. -->
 
-<!-- manual -->
 # Tool
 
 Some *emphasis*, **bold**, `code with *stars* and_underscores`, a
@@ -57,9 +58,26 @@ Some *emphasis*, **bold**, `code with *stars* and_underscores`, a
 Text of the second part, which names README.md and LICENSE, `README.md` in
 code, (LICENSE) in brackets, but not README.md.gz; `a command that is
 kept whole`.
-<!-- /manual -->
 
-## Not in the manual
+::: posix
+
+## Not on Windows
+
+Words for a POSIX shell.
+
+:::
+
+::: windows
+
+Words for Windows, in `fdswave-VERSION-win64`.
+
+:::
+
+::: page
+
+Words for the page.
+
+:::
 MARKDOWN
 
 cat >expected.txt <<'TEXT'
@@ -78,6 +96,10 @@ Sub
 Text of the second part, which names README.txt and LICENSE.txt, README.txt in
 code, (LICENSE.txt) in brackets, but not README.md.gz;
 a command that is kept whole.
+
+Words for Windows, in fdswave-1.2.3-win64.
+
+Words for the page.
 
 First part
 ----------
@@ -106,7 +128,7 @@ First part
         echo "kept as it is, however long the line may be, since a command is not broken"
 TEXT
 
-"$cmake" -DIN=in.md -DOUT=out.txt -DMANUAL=ON "-DFIRST=Second part" \
+"$cmake" -DIN=in.md -DOUT=out.txt -DMANUAL=ON "-DFIRST=Second part" -DVERSION=1.2.3 \
     -DNAMES=README.md=README.txt,LICENSE=LICENSE.txt "-DPANDOC=$pandoc" \
     -P "$source_dir/cmake/windows_text.cmake"
 # UTF-8 with a byte-order mark, for Notepad before Windows 10 version 1903.

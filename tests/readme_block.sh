@@ -1,4 +1,4 @@
-# Sourced by the tests that run the README's marked blocks: `block MARKER`
+# Sourced by the tests that run the marked blocks of the manual and the README: `block MARKER`
 # prints the fenced block after the line that starts with "<!-- MARKER" in the
 # file "$readme".
 block() {

@@ -5,7 +5,7 @@
 # spans, which are the only lines that may pass 80 characters (a command
 # longer than a line stands whole on a line of its own, with at most the ";"
 # that ends a command of a fix, to be copied). README.txt: every heading of
-# the README's manual parts, the section "On Windows" first with the drop
+# the user's manual (MANUAL.md), the section "On Windows" first with the drop
 # program before the prompt; the zip named with its version; and no file named
 # that is not in the zip (a file of the source tree, a program or text of the
 # kinds the zip holds, or a sound, picture or definition file that is not one
@@ -32,9 +32,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-# The manual parts of the README.
-awk '/^<!-- \/manual -->$/ { inside = 0; next } /^<!-- manual -->$/ { inside = 1; next }
-     inside' "$source_dir/README.md" >manual.md
+cp "$source_dir/MANUAL.md" manual.md
 
 # plain_text TEXT MARKDOWN: TEXT has CR LF line ends, and outside the lines of
 # MARKDOWN's code blocks (without their indentation) and its code spans, each

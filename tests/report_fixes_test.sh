@@ -23,7 +23,7 @@
 #   the words that ffmpeg shows.
 # Every command runs on a file of the name that it reads, and no command may
 # change that file (its bytes are compared), write to a name that a command of
-# the fix reads, or write to a name that the manual (README.md beside
+# the fix reads, or write to a name that the manual (MANUAL.md beside
 # man/) gives a file of the user's, such as lead.wav.
 # The information command is sox --i, as sox's Windows package has it (soxi
 # is not there).
@@ -35,7 +35,7 @@ set -euo pipefail
 table="$(realpath "$1")"
 fdswave="$(cd "$2" && pwd)/fdswave"
 sanitized="${3:-}"
-readme="$(dirname "$table")/../README.md"
+readme="$(dirname "$table")/../MANUAL.md"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The table of reports has one row for each checkpoint of the converter, in
-# order, and the README and the manual page show it as it stands.
+# order, and the manual shows it as it stands.
 #   reports_table_test.sh SOURCE_DIR
 set -euo pipefail
 root="$1"
@@ -18,4 +18,4 @@ fi
 bad="$(tail -n +2 "$table" | cut -f 2 | grep -vxE '\*\*\* (Usage: fdswave wave_file|(Can.t open file|Invalid file|Unexpected EOF): NAME|Can.t allocate memory)' || true)"
 [[ -z "$bad" ]] || { echo "not a message of the converter: $bad"; exit 1; }
 bash "$root/tools/reports_table.sh" --check "$root"
-echo "$(($(wc -l <"$table") - 1)) checkpoints; the README and the manual page show the table"
+echo "$(($(wc -l <"$table") - 1)) checkpoints; the manual shows the table"

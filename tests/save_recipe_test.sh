@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs the README's POSIX lines that save a definition and a chart only on
+# Runs the manual's POSIX lines that save a definition and a chart only on
 # success: on a file that converts, on refused files with and without an
 # older result, and where the new file cannot be made. Each must leave the
 # result only on success, never a report or a half-written file in it, and
-# show a refusal's report. The manual pages must show the README's save lines.
-#   save_recipe_test.sh README MANUAL_PAGE EXAMPLES_DIR BUILD_DIR
+# show a refusal's report. The manual pages must show the manual's save lines.
+#   save_recipe_test.sh MANUAL MANUAL_PAGE EXAMPLES_DIR BUILD_DIR
 set -euo pipefail
 readme="$1"
 page="$2"
@@ -16,7 +16,7 @@ source "$(dirname "$0")/readme_block.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# The manual page shows the same lines as the README.
+# The manual page shows the same lines as the manual.
 rendered="$(MANWIDTH=250 LC_ALL=C man -l "$page" 2>/dev/null | sed 's/^ *//')"
 for marker in save-posix save-cmd; do
     line="$(block "$marker")"
@@ -60,7 +60,7 @@ chart="$(grep -m1 '^fdswave-chart lead.wav > lead.svg' "$readme" || true)"
 [[ -n "$chart" ]] || fail "no chart line in $readme"
 # The chart command's manual page, beside the converter's, shows it too.
 MANWIDTH=250 LC_ALL=C man -l "$(dirname "$page")/fdswave-chart.1" 2>/dev/null | sed 's/^ *//' |
-    grep -qxF -- "$chart" || fail "the chart's manual page does not show the README's line: $chart"
+    grep -qxF -- "$chart" || fail "the chart's manual page does not show the manual's line: $chart"
 # The chart of lead.wav, which is titled by its name.
 mkdir "$dir/chart"
 cp "$examples/sine100.wav" "$dir/chart/lead.wav"
@@ -80,4 +80,4 @@ status=0
 cmp -s "$dir/blocked/lead.mml" "$dir/older" || fail "no new file: lead.mml changed"
 
 ((failures == 0)) || exit 1
-echo "the README's save lines keep a result only on success and show the report; the manual page shows them"
+echo "the manual's save lines keep a result only on success and show the report; the manual page shows them"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every sox and ffmpeg line of the README (those in the fenced blocks
+# Runs every sox and ffmpeg line of the manual (those in the fenced blocks
 # after a "<!-- recipes" marker; a line outside them fails the test) on
 # sources that sox and ffmpeg make here, in the forms that fdswave refuses:
 # above 48 kHz, 24 and 32 bits, floating point, 8 bits, more than two
@@ -11,10 +11,10 @@
 # scale, and the test cycle (marked "test-cycle"), which must be one cycle of
 # exactly 100 samples that converts to that example's table. Then the saws of
 # 128 and 100 samples (marked "even-picks"), whose tables must be as the
-# README says, and the lines that show and remove a DC offset (marked
+# manual says, and the lines that show and remove a DC offset (marked
 # "dc-offset"). No line may write over the file it reads or to a name that
 # the manual gives a file of the user's (lead.wav, input.wav, ...).
-#   sound_recipes_test.sh README EXAMPLES_DIR FDSWAVE_DIR
+#   sound_recipes_test.sh MANUAL EXAMPLES_DIR FDSWAVE_DIR
 set -euo pipefail
 readme="$1"
 expected="$2/sine100.txt"
@@ -183,7 +183,7 @@ echo "ok: $cycle: one cycle of 100 samples, the bundled sine's table"
 
 # Evenly spaced picks: the saw of 128 samples gives every level once, 00 to
 # 63; that of 100 samples skips a level and repeats the next at three places
-# and never reaches 63, as the README says.
+# and never reaches 63, as the manual says.
 picks="$(blocks even-picks)"
 [[ "$(wc -l <<<"$picks")" == 2 ]] || { echo "not two even-picks lines: $picks"; exit 1; }
 rm -rf "$dir/picks" && mkdir "$dir/picks"

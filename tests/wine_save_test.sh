@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's cmd lines that save a definition (save-cmd) and a chart
+# The manual's cmd lines that save a definition (save-cmd) and a chart
 # (save-chart-cmd) only on success, each typed at Wine's cmd prompt and run as
 # a line of a batch file, in three folders: a file that converts beside an
 # older result, which it replaces; a refused file beside an older result,
@@ -12,7 +12,7 @@
 # file, then the save line there. With PROBE_EXE, the save line's refusal of a
 # file of a non-ASCII name on a console (a terminal, tmux) of code page 1252
 # (en_US) and 932 (ja_JP): the screen shows the name as it is.
-#   wine_save_test.sh WINE FDSWAVE_EXE README EXAMPLES_DIR [CHART_EXE [PROBE_EXE]]
+#   wine_save_test.sh WINE FDSWAVE_EXE MANUAL EXAMPLES_DIR [CHART_EXE [PROBE_EXE]]
 # (CHART_EXE: fdswave-chart.exe, by default the one beside FDSWAVE_EXE)
 set -euo pipefail
 wine="$1"
@@ -100,7 +100,7 @@ check save-ps-cmd lead.mml
 check save-chart-ps-cmd lead.svg
 
 # The program in a folder of its own (a name with a space), the files in the
-# user's folders; run from a third folder. The README's folders stand for these.
+# user's folders; run from a third folder. The manual's folders stand for these.
 windows_path() { local p="Z:$1"; echo "${p//\//\\}"; }
 path_lines="$(block path-cmd)"
 [[ "$path_lines" == *'C:\Tools\fdswave-VERSION-win64'* && "$path_lines" == *'C:\Music\waves'* ]] ||
@@ -182,4 +182,4 @@ fi
 if ((failures)); then
     exit 1
 fi
-echo "at Wine's cmd prompt and in a batch file the README's save lines replaced the result on success, kept it on a refusal with the report shown and errorlevel 1, and left no .new file"
+echo "at Wine's cmd prompt and in a batch file the manual's save lines replaced the result on success, kept it on a refusal with the report shown and errorlevel 1, and left no .new file"

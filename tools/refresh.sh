@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renews every generated file that is committed, from its one source:
-# - the table of reports in the README and the manual page (man/reports.tsv);
+# - the table of reports in the user's manual, MANUAL.md (man/reports.tsv);
 # - the examples, their tables and the first one's chart (examples/list.tsv),
 #   made by the dev build's wavgen, fdswave and fdswave-chart;
 # - with --screenshot, the README's picture of the page (web/screenshot.png),
@@ -19,7 +19,7 @@ case "${1:-}" in
 esac
 
 tools/reports_table.sh
-echo "refreshed: the table of reports in README.md and man/fdswave.1.in"
+echo "refreshed: the table of reports in MANUAL.md"
 
 cmake --preset dev >/dev/null
 cmake --build --preset dev --target wavgen fdswave fdswave-chart >/dev/null
@@ -39,4 +39,4 @@ if ((screenshot)); then
     cp "$shot" web/screenshot.png
     echo "refreshed: web/screenshot.png"
 fi
-git status --short -- README.md man examples web/screenshot.png
+git status --short -- MANUAL.md examples web/screenshot.png
