@@ -24,7 +24,9 @@ function(fdswave_posix_manual out license_name writer)
   if(ARGV3)
     list(APPEND layout -M page=yes)
   endif()
+  get_filename_component(out_dir ${out} DIRECTORY)
   add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
     COMMAND ${FDSWAVE_PANDOC} ${FDSWAVE_MANUAL_READER} --to=${writer} ${layout}
       --lua-filter=${FDSWAVE_MANUAL_FILTER} -M form=posix -M license=${license_name}
       --output=${out} ${FDSWAVE_MANUAL}
