@@ -22,6 +22,8 @@ endif()
 if(PANDOC STREQUAL "pandoc-is-missing")
   message(FATAL_ERROR "pandoc (package pandoc) is needed to make ${OUT}: install it and build again")
 endif()
+get_filename_component(out_dir "${OUT}" DIRECTORY)
+file(MAKE_DIRECTORY "${out_dir}")
 set(manual "")
 if(MANUAL)
   set(manual --lua-filter=${CMAKE_CURRENT_LIST_DIR}/manual_form.lua -M form=windows -M page=yes
