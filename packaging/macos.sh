@@ -49,7 +49,7 @@ check() {
         echo "$program needs $(tr '\n' ' ' <<<"$libraries")instead of /usr/lib/libSystem.B.dylib alone"
         exit 1
     fi
-    # The oldest macOS that starts it, as the README and FIRST-START.txt say.
+    # The oldest macOS that starts it, as CONTRIBUTING.md and FIRST-START.txt say.
     minimum="$("$objdump" --macho --private-headers --arch=all "$program" | awk '$1 == "minos" { print $2 }' |
         sort -u | tr '\n' ' ')"
     [[ "$minimum" == "11.0 " ]] || { echo "$program: macOS $minimum, not 11.0, is the oldest that starts it"; exit 1; }

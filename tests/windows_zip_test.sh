@@ -2,7 +2,7 @@
 # The Windows zip as a user unpacks it: Explorer's "Extract All" makes a
 # folder of the zip's name, so the zip holds no folder of its own to nest in
 # it, but the converter, the chart command, the program to drop files on, the
-# README's user part, the license and the changelog, the license with CR LF
+# user's manual, the license and the changelog, the license with CR LF
 # line ends, the examples (the tables with CR LF, as fdswave.exe prints them)
 # in examples/ and the page in page/; each program's version information as
 # Windows reads it (under Wine) and its manifest.

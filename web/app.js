@@ -458,7 +458,7 @@
 
   // --- Numbers, copies and downloads -----------------------------------------
   // The converted waves are numbered @FM00, @FM01, … in the order shown, as
-  // the README's batch loop numbers them.
+  // the manual's batch loop numbers them.
   function numbered() {
     let number = 0;
     const names = new Map();
