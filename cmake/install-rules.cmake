@@ -26,7 +26,6 @@ else()
   set(posix_manual_license LICENSE)
 endif()
 set(posix_manual ${PROJECT_BINARY_DIR}/manual/README.md)
-set(FDSWAVE_MAN_PAGES ${PROJECT_BINARY_DIR}/fdswave.1 ${PROJECT_BINARY_DIR}/fdswave-chart.1)
 fdswave_man_pages(${PROJECT_BINARY_DIR}
   ".I README.md\nin\n.I ${FDSWAVE_DOC_DIR}\n(compressed, in the Debian package)" ${FDSWAVE_DOC_DIR})
 if(FDSWAVE_PANDOC)
