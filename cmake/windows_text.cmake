@@ -12,9 +12,9 @@
 #     -P windows_text.cmake
 cmake_minimum_required(VERSION 3.25)
 
-file(READ "${IN}" text)
-string(REPLACE "\r\n" "\n" text "${text}")
 if(NOT PANDOC)
+  file(READ "${IN}" text)
+  string(REPLACE "\r\n" "\n" text "${text}")
   string(REPLACE "\n" "\r\n" text "${text}")
   file(WRITE "${OUT}" "${text}")
   return()
