@@ -70,16 +70,28 @@ def temporary_folder(prefix="fdswave-test-"):
         shutil.rmtree(path, ignore_errors=True)
 
 
-def run(args, cwd=None, timeout=120, env=None, stdin=subprocess.DEVNULL, input=None, shell=False):
-    """Runs a command, its output captured as bytes. A command still running
-    after `timeout` seconds is killed and gets the status TIMED_OUT."""
+def run(args, cwd=None, timeout=120, env=None, stdin=subprocess.DEVNULL, input=None, merged=False,
+        through_files=False):
+    """Runs a command, its output captured as bytes (standard error in the
+    same stream as standard output when `merged`). A command still running
+    after `timeout` seconds is killed and gets the status TIMED_OUT. With
+    `through_files` the output goes to files, not pipes: a process that the
+    command leaves behind (as Wine leaves its services) may hold a pipe open,
+    and the command would never seem to end."""
     if input is not None:
         stdin = None
-    try:
-        return subprocess.run(args, cwd=cwd, env=env, stdin=stdin, input=input, shell=shell,
-                              capture_output=True, timeout=timeout, check=False)
-    except subprocess.TimeoutExpired as ended:
-        return subprocess.CompletedProcess(args, TIMED_OUT, ended.stdout or b"", ended.stderr or b"")
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        streams = (out, err) if through_files else (subprocess.PIPE, subprocess.PIPE)
+        try:
+            ran = subprocess.run(args, cwd=cwd, env=env, stdin=stdin, input=input, stdout=streams[0],
+                                 stderr=subprocess.STDOUT if merged else streams[1], timeout=timeout, check=False)
+        except subprocess.TimeoutExpired as ended:
+            ran = subprocess.CompletedProcess(args, TIMED_OUT, ended.stdout or b"", ended.stderr or b"")
+        if through_files:
+            out.seek(0)
+            err.seek(0)
+            ran.stdout, ran.stderr = out.read(), err.read()
+        return ran
 
 
 def bash(command, cwd=None, timeout=120, env=None):
@@ -100,9 +112,10 @@ class Wine:
             raise SystemExit("WINEPREFIX is not set: run this test through ctest, which gives it the build's prefix")
         self.env = dict(os.environ, WINEDEBUG="-all", WINEPREFIX=self.prefix)
 
-    def run(self, args, cwd=None, timeout=120, stdin=subprocess.DEVNULL, input=None):
-        return run([self.program] + list(args), cwd=cwd, timeout=timeout, env=self.env,
-                   stdin=stdin, input=input)
+    def run(self, args, cwd=None, timeout=120, stdin=subprocess.DEVNULL, input=None, merged=False, env=None):
+        """Runs `wine ARGS...`; `env` adds variables to the prefix's."""
+        return run([self.program] + list(args), cwd=cwd, timeout=timeout, env=dict(self.env, **(env or {})),
+                   stdin=stdin, input=input, merged=merged, through_files=True)
 
     @staticmethod
     def path(posix_path):

@@ -9,6 +9,7 @@ import os
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # no cache beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import testlib  # noqa: E402
 
@@ -29,18 +30,23 @@ def main():
                      and odd[36:50] == b"LIST\5\0\0\0INFO1\0" and odd[50:58] == b"data\7\0\0\0",
                      "each field can be set, and a chunk goes before the data", repr(odd[:60]))
         script = os.path.abspath(testlib.__file__)
-        testlib.run(["/usr/bin/python3", script, "wav", os.path.join(folder, "cli.wav"), "samples=1,-1",
+        testlib.run(["/usr/bin/python3", "-B", script, "wav", os.path.join(folder, "cli.wav"), "samples=1,-1",
                      "riff_size=0x10"])
         checks.check(testlib.read(os.path.join(folder, "cli.wav"))
                      == testlib.wav_bytes([1, -1], riff_size=16), "the command line writes the same bytes")
     # A count with a failure, or with nothing checked, ends with status 1.
     for lines, status in (("c.ok('a')", 0), ("c.ok('a'); c.fail('b')", 1), ("pass", 1)):
-        ran = testlib.run(["/usr/bin/python3", "-c", "import sys; sys.path.insert(0, %r); import testlib; "
+        ran = testlib.run(["/usr/bin/python3", "-B", "-c", "import sys; sys.path.insert(0, %r); import testlib; "
                            "c = testlib.Checks(); %s; c.finish()" % (os.path.dirname(script), lines)])
         checks.check(ran.returncode == status, "Checks ends with status %d after: %s" % (status, lines),
                      ran.stdout.decode() + ran.stderr.decode())
     checks.check(testlib.run(["sleep", "5"], timeout=0.5).returncode == testlib.TIMED_OUT,
                  "a command past its time is ended with status 124")
+    # A process left behind that holds the output open: through files, the
+    # command still ends when it does.
+    left = testlib.run(["sh", "-c", "sleep 3 & echo said"], timeout=1.5, through_files=True)
+    checks.check(left.returncode == 0 and left.stdout == b"said\n",
+                 "through files, a command that leaves a process behind ends with its output", repr(left))
     checks.finish()
 
 
