@@ -39,11 +39,10 @@ for size in $sizes; do
     1gib) make_file 1gib.wav $(((1 << 30) / 2 - 22)) && runs+=("$data/1gib.wav:2:5") ;; # 1 GiB in all
     claim)
         # 244 bytes: a header whose data chunk claims 1.9 GiB, then zeros.
-        python3 -c 'import struct, sys
-claimed = int(1.9 * (1 << 30)) & ~1
-head = b"RIFF" + struct.pack("<I", 36 + claimed) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, 44100,
-    88200, 2, 16) + b"data" + struct.pack("<I", claimed)
-open(sys.argv[1], "wb").write(head + bytes(244 - len(head)))' "$data/claim.wav"
+        claimed=$(((19 << 30) / 10 & ~1))
+        /usr/bin/python3 -B "$root/tests/testlib.py" wav "$data/claim.wav" riff_size=$((36 + claimed)) \
+            data_size=$claimed
+        truncate -s 244 "$data/claim.wav"
         runs+=("$data/claim.wav:$later:21") ;;
     *) echo "unknown size: $size" >&2; exit 2 ;;
     esac

@@ -44,7 +44,6 @@ import os
 import re
 import resource
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -56,6 +55,10 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+
+sys.dont_write_bytecode = True  # no cache beside the sources
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import testlib  # noqa: E402
 
 AXE_VERSION = "4.14.1"
 failures = []
@@ -70,20 +73,16 @@ def check(condition, what, detail=""):
 
 
 def wav(channels, bits, payload, before_data=b""):
-    """A WAV file of the given layout, built here so that it needs no tool;
+    """A WAV file of the given layout, built by the tests' own builder;
     `before_data` goes between the format chunk and the data chunk."""
-    block = channels * bits // 8
-    fmt = struct.pack("<HHIIHH", 1, channels, 44100, 44100 * block, block, bits)
-    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + before_data
-    body += b"data" + struct.pack("<I", len(payload)) + payload
-    return b"RIFF" + struct.pack("<I", len(body) & 0xFFFFFFFF) + body
+    return testlib.wav_bytes(payload=payload, channels=channels, bits_per_sample=bits, before_data=before_data)
 
 
 def sparse_wav(path, channels, claimed, size):
     """A mono or stereo 16-bit file of `size` bytes, mostly a hole, whose data
     chunk claims `claimed` bytes."""
     with open(path, "wb") as out:
-        out.write(wav(channels, 16, b"")[:40] + struct.pack("<I", claimed))
+        out.write(testlib.wav_bytes(channels=channels, data_size=claimed))
         out.truncate(size)
 
 
@@ -399,8 +398,8 @@ def main():
     # chunk of a triangle: it converts, read where it is.
     with open(path("far.wav"), "wb") as out:
         skipped = 2 << 30
-        samples = b"".join(struct.pack("<h", 300 * (abs(i - 50) - 25)) for i in range(100))
-        head = wav(1, 16, samples, before_data=b"JUNK" + struct.pack("<I", skipped))
+        samples = testlib.sample_bytes([300 * (abs(i - 50) - 25) for i in range(100)])
+        head = wav(1, 16, samples, before_data=testlib.chunk(b"JUNK", b"", size=skipped))
         split = head.index(b"data")
         out.write(head[:split])
         out.seek(skipped, os.SEEK_CUR)
@@ -409,7 +408,7 @@ def main():
     # 244 bytes whose header claims 1.9 GiB of samples: report 121, found by the
     # first read, with the store reserved and not yet filled.
     with open(path("claim.wav"), "wb") as out:
-        out.write(wav(1, 16, b"")[:40] + struct.pack("<I", int(1.9 * (1 << 30)) & ~1))
+        out.write(testlib.wav_bytes(data_size=int(1.9 * (1 << 30)) & ~1))
         out.truncate(244)
 
     # The order shown: six chosen files, then a dropped one.
