@@ -28,30 +28,15 @@ fail() {
 }
 
 listing="$(cd "$top" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)"
-expected_listing="CHANGELOG.txt
-LICENSE.txt
-README.txt
-examples
-examples/saw256.txt
-examples/saw256.wav
-examples/sine100.svg
-examples/sine100.txt
-examples/sine100.wav
-examples/square80-list.txt
-examples/square80-list.wav
-examples/triangle48.txt
-examples/triangle48.wav
-fdswave-chart.exe
-fdswave-drop.exe
-fdswave.exe
-page
-page/app.js
-page/converter.js
-page/index.html
-page/one_cycle.js
-page/play.js
-page/reports.js
-page/style.css"
+# The examples as examples/list.tsv names them (each WAV file and its table),
+# and the first one's chart.
+mapfile -t examples < <(tail -n +2 "$source_dir/examples/list.tsv" | cut -f 1)
+expected_listing="$({
+    printf '%s\n' CHANGELOG.txt LICENSE.txt README.txt examples fdswave-chart.exe fdswave-drop.exe \
+        fdswave.exe page page/app.js page/converter.js page/index.html page/one_cycle.js page/play.js \
+        page/reports.js page/style.css "examples/${examples[0]}.svg"
+    for example in "${examples[@]}"; do printf 'examples/%s.txt\nexamples/%s.wav\n' "$example" "$example"; done
+} | LC_ALL=C sort)"
 [[ "$listing" == "$expected_listing" ]] || fail "the zip holds:
 $listing"
 
