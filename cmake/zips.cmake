@@ -1,0 +1,46 @@
+# The zips (presets windows and macos): the page that they hold, what the
+# Windows zip holds (the macOS zip's folder is macos_zip.cmake), and the zip
+# itself, made by CPack.
+
+# The page converts and cuts a cycle with nothing installed; only the web
+# build (preset web, Emscripten) makes it, so a zip's build takes the page
+# from that build's folder.
+set(FDSWAVE_WEB_BUILD "" CACHE PATH "Build folder of the page (preset web), whose page/ the zip holds")
+set(FDSWAVE_PAGE_FILES)
+foreach(file index.html style.css app.js one_cycle.js play.js reports.js converter.js)
+  if(NOT EXISTS "${FDSWAVE_WEB_BUILD}/page/${file}")
+    message(FATAL_ERROR "no ${file} in the page of FDSWAVE_WEB_BUILD (${FDSWAVE_WEB_BUILD}/page): "
+      "build the page first (cmake --workflow --preset web)")
+  endif()
+  list(APPEND FDSWAVE_PAGE_FILES ${FDSWAVE_WEB_BUILD}/page/${file})
+endforeach()
+
+if(FDSWAVE_MACOS_ZIP)
+  include(cmake/macos_zip.cmake)
+  set(CPACK_SYSTEM_NAME macos)
+  # Unpacked, everything lands in one folder of the zip's name.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  # The Windows zip: the converter, the chart command, the program to drop
+  # files on, the manual, license and changelog, the examples (their tables
+  # with CR LF, as fdswave.exe prints them) and the page. Explorer's "Extract
+  # All" makes a folder of the zip's name, so the zip holds none to nest in it.
+  install(TARGETS fdswave fdswave-chart fdswave_drop RUNTIME DESTINATION .)
+  install(FILES ${windows_texts} DESTINATION .)
+  install(FILES ${windows_example_tables} DESTINATION examples)
+  foreach(example ${FDSWAVE_EXAMPLES})
+    if(NOT example MATCHES "[.]txt$")
+      install(FILES ${example} DESTINATION examples)
+    endif()
+  endforeach()
+  install(FILES ${FDSWAVE_PAGE_FILES} DESTINATION page)
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+endif()
+
+set(CPACK_PACKAGE_VENDOR "${FDSWAVE_AUTHORS}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+if(NOT CPACK_GENERATOR)
+  set(CPACK_GENERATOR ZIP)
+endif()
+include(CPack)
