@@ -245,18 +245,17 @@ class Fixes:
         return work
 
     def reading(self, path):
-        """The chart command's reading of PATH: (cycles, period, start), or
-        None when it draws no chart."""
+        """The chart command's reading of PATH, from the form it holds for
+        programs (<metadata id="fdswave-reading">): (cycles, period, start),
+        or None when it draws no chart or holds no form."""
         drawn = subprocess.run([self.chart, path], capture_output=True, stdin=subprocess.DEVNULL, check=False)
-        svg = drawn.stdout.decode(errors="replace")
-        if drawn.returncode != 0:
+        form = re.search(r'<metadata id="fdswave-reading">(\{.*\})</metadata>', drawn.stdout.decode(errors="replace"))
+        if drawn.returncode != 0 or not form:
             return None
-        form = re.search(r'<metadata id="fdswave-reading">(\{.*\})</metadata>', svg)
-        if form:
-            numbers = {key: int(value) for key, value in re.findall(r'"(cycles|period|start)":([0-9]+)', form.group(1))}
-            return numbers.get("cycles", 0), numbers.get("period", 0), numbers.get("start", 0)
-        found = re.search(r'<g id="cycles" data-cycles="([0-9]+)" data-period="([0-9]+)" data-start="([0-9]+)"', svg)
-        return tuple(int(n) for n in found.groups()) if found else (0, 0, 0)
+        numbers = dict(re.findall(r'"(form|cycles|period|start)":([0-9]+)[,}]', form.group(1)))
+        if numbers.get("form") != "1" or len(numbers) != 4:
+            return None
+        return int(numbers["cycles"]), int(numbers["period"]), int(numbers["start"])
 
     def table_of(self, work, command, output):
         """Runs COMMAND in WORK (fdswave as this build's); then, of what it
@@ -272,7 +271,9 @@ class Fixes:
         written = os.path.join(work, output)
         cut = ""
         reading = self.reading(written)
-        if reading and reading[0] != 0:
+        if reading is None:
+            return False, "fdswave-chart gives no reading of " + output, ""
+        if reading[0] != 0:
             cycles, period, start = reading
             stem = output[:-len(".wav")]
             cut = "sox -D %s -b 16 -c 1 -e signed-integer %s-cycle.wav trim %ds %ds" % (output, stem, start, period)
