@@ -966,13 +966,17 @@ def window_closed(d):
             drop = subprocess.Popen([d.wine.program, os.path.join(folder, "fdswave-drop.exe"), folder + "/one.wav"],
                                     env=dict(d.wine.env, WINDOWS_PROBE_WAIT="120"), stdin=subprocess.DEVNULL,
                                     stdout=out, stderr=subprocess.STDOUT)
+        # Running, past its start: it has said "waiting" into the temporary
+        # file that the drop program gave it.
         running = []
         for _ in range(600):
+            waiting = any(os.path.isfile(path) and testlib.read(path).rstrip(b"\r\n") == b"waiting"
+                          for path in scratch(folder))
             running = [pid for pid in processes_named(program) if pid not in processes_named("fdswave-drop.exe")]
-            if running or drop.poll() is not None:
+            if (running and waiting) or drop.poll() is not None:
                 break
             time.sleep(0.05)
-        if not checks.check(running, "closed: %s was seen running" % program,
+        if not checks.check(running, "closed: %s was seen running, past its start" % program,
                             testlib.read("out.txt").decode(errors="replace")):
             drop.kill()
             drop.wait(timeout=60)

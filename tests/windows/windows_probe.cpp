@@ -17,7 +17,7 @@
 // With WINDOWS_PROBE_TERMINATE set it ends at once with status 1, printing
 // nothing, as taskkill /F ends a program: copied as fdswave.exe, it stands for
 // a converter stopped that way. With WINDOWS_PROBE_WAIT set to N it first
-// waits N seconds: copied as fdswave.exe or fdswave-chart.exe, it stands for
+// says "waiting" and waits N seconds: copied as fdswave.exe or fdswave-chart.exe, it stands for
 // one that runs long, as on a large file.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -116,6 +116,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     wchar_t wait[16] = {};
     if (GetEnvironmentVariableW(L"WINDOWS_PROBE_WAIT", wait, 16) > 0) {
+        (void)std::printf("waiting\n");
+        (void)std::fflush(stdout);
         Sleep(static_cast<DWORD>(std::wcstoul(wait, nullptr, 10)) * 1000);
     }
     wchar_t own[MAX_PATH];
