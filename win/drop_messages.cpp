@@ -2,6 +2,7 @@
 #include "drop_messages.hpp"
 
 #include "drop_reports.hpp"
+#include "drop_run.hpp"
 #include "drop_targets.hpp"
 #include "drop_window.hpp"
 #include "platform_windows.hpp"
@@ -108,6 +109,44 @@ std::string not_started_fix(DWORD error) {
     }
     return " Check that fdswave.exe is in that folder and that no security program keeps it "
            "from running, then drop the files again.";
+}
+
+void say_not_converted(const std::string& shown, const std::wstring& name, const std::string& kept,
+                       DWORD status, const std::string& output, const std::string& errors) {
+    const std::string lines = without_returns(output);
+    if (status == 1 && lines.rfind("LINE_NO: ", 0) == 0) {
+        std::string report = lines;
+        while (!report.empty() && report.back() == '\n') {
+            report.pop_back();
+        }
+        std::string meaning;
+        std::string fix;
+        const std::size_t end = lines.find('\n');
+        const std::string checkpoint = lines.substr(9, end == std::string::npos ? end : end - 9);
+        const std::string help = report_help(checkpoint, meaning, fix)
+                                     ? "What it means: " + meaning +
+                                           "\nHow to fix it: " + fix_for(fix, name) + "\n" +
+                                           percent_note(name)
+                                     : "";
+        say(shown + " refused" + kept + ":\n" + report + "\n" + help + "\n");
+    } else if (status == 1 && !errors.empty()) {
+        say(shown + " not converted: fdswave.exe could not write its table to a new file in its " +
+            "folder" + kept + ". It said: " + errors +
+            "\nIf the drive is full, make room on it; then drop the file again.\n");
+    } else if (status == 1) {
+        // Exit status 1 with nothing said on standard error: ended from
+        // outside, as TerminateProcess with status 1 does.
+        say(shown +
+            " not converted: fdswave.exe was ended before it finished (as the Task "
+            "Manager's \"End task\" or taskkill /F end a program)" +
+            kept + ". Drop the file again.\n");
+    } else if (status == 0) {
+        say(shown + " not converted: fdswave.exe ended without printing a whole table (" +
+            std::to_string(output.size()) + " bytes; it may have been stopped)" + kept + ".\n");
+    } else {
+        say(shown + " not converted: fdswave.exe ended with status " + std::to_string(status) +
+            kept + ".\n");
+    }
 }
 
 } // namespace fdswave::drop

@@ -1,6 +1,7 @@
 // The messages of the drop window that explain: the system's reason for an
 // error, a report's meaning and fix from the table of reports, and how to go
-// on when a folder cannot be written or the converter cannot be started.
+// on when a folder cannot be written, the converter cannot be started or it
+// refused or failed.
 #pragma once
 
 #define WIN32_LEAN_AND_MEAN
@@ -33,5 +34,12 @@ std::string unwritable_fix(DWORD error);
 
 // How to go on when fdswave.exe could not be started, for the system's `error`.
 std::string not_started_fix(DWORD error);
+
+// Says why the file `shown` (of the name `name`) was not converted, from what
+// the converter did: its report with the meaning and fix, or how it ended
+// (its exit `status`, standard `output` and the `errors` it said); `kept`
+// ends the first sentence ("; "NAME.mml" stays as it was").
+void say_not_converted(const std::string& shown, const std::wstring& name, const std::string& kept,
+                       DWORD status, const std::string& output, const std::string& errors);
 
 } // namespace fdswave::drop

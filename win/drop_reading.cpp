@@ -47,7 +47,9 @@ bool pairs_of(std::string_view json, std::map<std::string, std::string>& pairs) 
             }
             pairs[key] = std::string(json.substr(value_start, value_end - value_start));
         }
-        if (value_end < json.size() - 1 && json[value_end] != ',') {
+        // A comma, and another pair after it; or the end.
+        if (value_end < json.size() - 1 &&
+            (json[value_end] != ',' || value_end + 1 == json.size() - 1)) {
             return false;
         }
         at = value_end + 1;

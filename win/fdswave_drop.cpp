@@ -222,42 +222,7 @@ public:
             say_reading(input, folder, name, shown_table);
             return Outcome::converted;
         }
-        const std::string lines = without_returns(output);
-        if (status == 1 && lines.rfind("LINE_NO: ", 0) == 0) {
-            std::string report = lines;
-            while (!report.empty() && report.back() == '\n') {
-                report.pop_back();
-            }
-            std::string meaning;
-            std::string fix;
-            const std::size_t end = lines.find('\n');
-            const std::string checkpoint =
-                lines.substr(9, end == std::string::npos ? end : end - 9);
-            const std::string help = report_help(checkpoint, meaning, fix)
-                                         ? "What it means: " + meaning +
-                                               "\nHow to fix it: " + fix_for(fix, name) + "\n" +
-                                               percent_note(name)
-                                         : "";
-            say(shown + " refused" + kept + ":\n" + report + "\n" + help + "\n");
-        } else if (status == 1 && !errors.empty()) {
-            say(shown +
-                " not converted: fdswave.exe could not write its table to a new file in its " +
-                "folder" + kept + ". It said: " + errors +
-                "\nIf the drive is full, make room on it; then drop the file again.\n");
-        } else if (status == 1) {
-            // Exit status 1 with nothing said on standard error: ended from
-            // outside, as TerminateProcess with status 1 does.
-            say(shown +
-                " not converted: fdswave.exe was ended before it finished (as the Task "
-                "Manager's \"End task\" or taskkill /F end a program)" +
-                kept + ". Drop the file again.\n");
-        } else if (status == 0) {
-            say(shown + " not converted: fdswave.exe ended without printing a whole table (" +
-                std::to_string(output.size()) + " bytes; it may have been stopped)" + kept + ".\n");
-        } else {
-            say(shown + " not converted: fdswave.exe ended with status " + std::to_string(status) +
-                kept + ".\n");
-        }
+        say_not_converted(shown, name, kept, status, output, errors);
         return Outcome::refused;
     }
 
