@@ -217,8 +217,8 @@ def stray_commands(fix, commands):
     prose = fix
     for command in commands:
         prose = prose.replace(": " + command, ": ", 1)
-    return [found.group(0).strip(" (") for found in
-            re.finditer(r"(^|[ (])(soxi?|ffmpeg|fdswave(-chart)?) (-\S*|\S*\.wav)", prose)]
+    return [found.group(0).strip(" (").split(". ")[0] for found in
+            re.finditer(r"(^|[ (])(soxi?|ffmpeg|fdswave(-chart)?) (-\S*|\S*\.wav)[^;]*", prose)]
 
 
 class Fixes:

@@ -54,8 +54,12 @@ if ! awk -F '\t' "$fix_grammar"'
             n = split_fix($4)
             if (n > 0 && prose[n] == "" && command[n] ~ /\.$/) complain("the fix ends with the command \"" command[n] "\" and a full stop, which would be read as the command'"'"'s last character: end the fix without it")
             for (i = 0; i <= n; i++) {
-                if (match(prose[i], /(^|[ (])(soxi?|ffmpeg|fdswave(-chart)?) (-[^ ]*|[^ ]*\.wav)/))
-                    complain("\"" substr(prose[i], RSTART, RLENGTH) "\" reads as a command but does not follow \": \", so it is shown as prose and the fixes'"'"' test cannot run it: put \": \" before it, or name the program alone")
+                if (match(prose[i], /(^|[ (])(soxi?|ffmpeg|fdswave(-chart)?) (-[^ ]*|[^ ]*\.wav)[^;]*/)) {
+                    stray = substr(prose[i], RSTART, RLENGTH)
+                    sub(/^[ (]/, "", stray)
+                    if (index(stray, ". ") > 0) stray = substr(stray, 1, index(stray, ". ") - 1)
+                    complain("\"" stray "\" reads as a command but does not follow \": \", so it is shown as prose and the fixes'"'"' test cannot run it: put \": \" before it, or name the program alone")
+                }
             }
             for (i = 1; i <= n; i++) {
                 c = command[i]
