@@ -360,7 +360,7 @@ var FdswaveSound = (function () {
                packets: function* () { yield* packets.slice(2); }, cutShort: () => !ended };
     }
     if (ascii(head, 0, 5) === "\x7fFLAC") {
-      return { kind: "Ogg FLAC", rate: flacInfo(head, 13).rate, channels: flacInfo(head, 13).channels,
+      return { kind: "Ogg FLAC", rate: flacInfo(head, 9).rate, channels: flacInfo(head, 9).channels,
                codec: null };
     }
     return null;
@@ -655,7 +655,7 @@ var FdswaveSound = (function () {
     }
     const tag = id3Size(head);
     if (ascii(head, tag, 4) === "fLaC") {
-      const info = flacInfo(head, tag + 4);
+      const info = flacInfo(head, tag);
       return { kind: "FLAC", rate: info.rate, channels: info.channels, bits: info.bits };
     }
     const mp3 = mp3Start(head);
@@ -729,6 +729,11 @@ var FdswaveSound = (function () {
       },
       result() {
         return { samples: mono.subarray(0, length), energies: energies || [], mixEnergy: mixEnergy };
+      },
+      reset() {
+        length = 0;
+        energies = null;
+        mixEnergy = 0;
       },
     };
   }
