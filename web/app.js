@@ -302,7 +302,7 @@
       const stem = wave.file.name.replace(/\.[^.]*$/, "");
       note.append(" A quiet wave: its peak is well below full scale, so the table is flatter than it could be. " +
         "Raise it first: Make one cycle raises the cycle it makes, or this line for " + shellName() + " does: ",
-        element("code", "", "sox -D " + shellWord(wave.file.name) + " " + shellWord(stem + "-full.wav") + " gain -n"));
+        element("code", "", "sox -D " + shellWord(wave.file.name) + " " + shellWord(stem + "-full.wav") + " gain -n -0.1"));
     }
     return note;
   }
@@ -330,7 +330,7 @@
       if (entries) box.append(stepsNote(wave, entries));
       node.append(box, figure);
       wave.item.classList.add("converted");
-    } else if (sound && !sound.noSound) {
+    } else if (sound && !sound.noSound && oneCycle.refusedForFormat(text)) {
       // A sound file: what it is and Make one cycle first; the command
       // line's way folded below.
       wave.item.querySelector(".verdict").textContent = "sound file";
@@ -352,7 +352,7 @@
     refresh();
     if (status === 0) {
       announce(name + " converted as " + wave.item.querySelector(".number").textContent);
-    } else if (sound && !sound.noSound) {
+    } else if (wave.item.classList.contains("sound")) {
       announce(name + " is " + oneCycle.describe(sound) + ": Make one cycle makes a wave of it");
     } else {
       announce(name + " refused: " + shortReason(text));
@@ -516,8 +516,8 @@
 
   // The visitor's platform: command lines for cmd on Windows, for a POSIX
   // shell elsewhere.
-  const onWindows = /^Win/.test((navigator.userAgentData && navigator.userAgentData.platform) ||
-    navigator.platform || "");
+  const onWindows = /^Win/.test(navigator.platform ||
+    (navigator.userAgentData && navigator.userAgentData.platform) || "");
 
   function shellName() {
     return onWindows ? "cmd on Windows" : "a POSIX shell (Terminal on macOS, Linux)";

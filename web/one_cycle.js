@@ -138,10 +138,15 @@ var FdswaveOneCycle = (function () {
       return offer(wave, node, WHAT);
     }
 
+    // Whether the converter's report refuses the file for its format.
+    function refusedForFormat(report) {
+      const match = /^LINE_NO: (\d+)\n/.exec(report);
+      return Boolean(match && FORMAT_REFUSALS.has(match[1]));
+    }
+
     // On a refused card: for a refusal of the file's format.
     function offerForReport(wave, node, report) {
-      const match = /^LINE_NO: (\d+)\n/.exec(report);
-      if (match && FORMAT_REFUSALS.has(match[1])) {
+      if (refusedForFormat(report)) {
         offer(wave, node, "The converter takes 16-bit mono PCM WAV only. " + WHAT);
       }
     }
@@ -393,7 +398,7 @@ var FdswaveOneCycle = (function () {
     }
 
     return { offerForSound: offerForSound, offerForReport: offerForReport, offerForCycles: offerForCycles,
-             stop: stop, describe: describe, pitchWords: pitchWords };
+             stop: stop, describe: describe, pitchWords: pitchWords, refusedForFormat: refusedForFormat };
   }
 
   return { create: create, fullScale: fullScale };
