@@ -10,7 +10,25 @@ table that the chart command's sox line and the converter give on the same
 and how long, and its download holds the very samples of that cut. The tone
 at 44.1 kHz as Ogg Vorbis and as MP3 is decoded at that rate and cut to one
 cycle of about its period. A file the
-browser cannot decode says so on its card; noise gets a plain "no cycle".
+browser cannot decode says so on its card; noise gets a plain "no cycle" on
+its own card, and no card is named for a cycle never made. Each cycle is
+raised to full scale (its download holds the cut so raised) and can be kept
+at its level by keyboard, the focus staying on the button.
+
+Sound files: the header and drop area say what the page takes; M4A, WebM,
+MP4, AIFF and float WAV of a 48 kHz tone are said to be what they are and
+cut at the rate of their own container (an ADTS file, of no container read
+here, is said to be resampled); a 24-bit one-cycle export is taken whole,
+its table within 1 of the 16-bit file's; channels in opposite phase are
+noticed and the left one alone gives a cycle; a quiet WAV says how few steps
+it uses and gives a gain line, which the test runs; a FLAC file cut at 31 %
+is said to be cut short; Clear is there when no card converted; each box
+shows its card's number; axe-core at 1280, 390 and 320 px, light and dark.
+Five minutes of a quiet 48 kHz stereo note as FLAC and as M4A each give a
+full-scale cycle within one sample of the note's period, with progress
+shown and the focus kept on the button, which stops it; Remove and Clear
+stop it too. The longest task of the page's thread meanwhile is logged, not
+asserted.
 
 Play: nothing sounds before a Play is pressed; one second rendered offline by
 the page's own function holds the 64 entries as steps, each frame the level
