@@ -298,7 +298,10 @@ var FdswaveOneCycle = (function () {
         notes.push(name + " is cut short: it ends before the end that its " + (result.kind || "") +
           " header gives, so only the sound up to there (" + result.frames + " samples) was read.");
       }
-      const rateWords = result.resampled
+      const rateWords = result.resampled && result.containerRate > 0
+        ? "the browser decoded it at " + result.rate + " Hz where its header gives " + result.containerRate +
+          " Hz, and the cycle is counted at " + result.rate + " Hz"
+        : result.resampled
         ? "its own rate was not found in it, so the browser resampled it to " + result.rate +
           " Hz, and the cycle is counted at that rate"
         : result.kind && result.kind.includes("Opus")

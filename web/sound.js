@@ -791,26 +791,30 @@ var FdswaveSound = (function () {
         failure = failure || error;
       },
     });
-    decoder.configure(p.codec);
-    let index = 0;
-    let last = Date.now();
-    for (const packet of p.packets()) {
-      if (failure || cancelled()) break;
-      decoder.decode(new EncodedAudioChunk({ type: "key", timestamp: index++, data: packet.data }));
-      if (decoder.decodeQueueSize > 32) {
-        await new Promise((resolve) => decoder.addEventListener("dequeue", resolve, { once: true }));
+    try {
+      decoder.configure(p.codec);
+      let index = 0;
+      let last = Date.now();
+      for (const packet of p.packets()) {
+        if (failure || cancelled()) break;
+        decoder.decode(new EncodedAudioChunk({ type: "key", timestamp: index++, data: packet.data }));
+        if (decoder.decodeQueueSize > 32) {
+          await new Promise((resolve) => decoder.addEventListener("dequeue", resolve, { once: true }));
+        }
+        if (Date.now() - last > 100) {
+          last = Date.now();
+          onProgress(packet.end);
+        }
       }
-      if (Date.now() - last > 100) {
-        last = Date.now();
-        onProgress(packet.end);
+      if (!failure && decoder.state === "configured") {
+        await decoder.flush().catch((error) => {
+          failure = failure || error;
+        });
       }
+    } finally {
+      // Closed whatever happened: no output comes after this.
+      if (decoder.state !== "closed") decoder.close();
     }
-    if (!failure && decoder.state === "configured") {
-      await decoder.flush().catch((error) => {
-        failure = failure || error;
-      });
-    }
-    if (decoder.state !== "closed") decoder.close();
     if (failure) throw failure;
     return got;
   }

@@ -171,7 +171,8 @@
     const plan = FdswaveSound.plan(read, file.size, known);
     const mix = FdswaveSound.mixer(choice);
     const result = { kind: known ? known.kind : null, rate: 0, madeAt: (known && known.madeAt) || 0,
-                     resampled: false, channels: 0, short: false, by: "" };
+                     containerRate: (known && known.rate) || 0, resampled: false, channels: 0, short: false,
+                     by: "" };
     const onProgress = (done) => said("decoding", done, file.size);
     if (plan && plan.layout) {
       FdswaveSound.readPcm(read, plan.layout, mix, onProgress);
