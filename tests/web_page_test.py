@@ -26,7 +26,14 @@ focus stays on Copy on every path of a copy and moves to the card when the
 file's end overtakes a Stop; copies, cycles and each chart's description are
 said, the chart's labels hidden; charts follow the dark scheme and keep
 readable text at 320 px; Clear can be undone, Download .mml answers Space,
-each wave downloads alone as NAME.mml. Leaves a screenshot of the page.
+each wave downloads alone as NAME.mml. WAV files the converter cannot take
+(stereo, 8-bit) are sound files whose card says what each is and offers
+Make one cycle before the folded report and fix; each converted card says
+how many of the 64 steps its table uses and shows its own number in its
+box; the cycle of a file of many cycles is given as samples, Hz and note
+from the reading's form; a visitor on Windows gets the cut line and the
+fixes in cmd's double quotes, one elsewhere in POSIX quotes, each told which
+shell. Leaves a screenshot of the page.
 
   web_page_test.py --page DIR --fdswave EXE --chart EXE --wavgen EXE
                    --reports man/reports.tsv --screenshot OUT.png --axe-dir DIR
