@@ -497,7 +497,7 @@ def main_thread_watch(driver):
             .observe(document.getElementById('waves'), { subtree: true, childList: true, characterData: true });""")
 
 
-def long_sounds(driver, args, work):
+def long_sounds(driver, args, work, axe):
     """Five minutes of a 220 Hz note at 48 kHz in stereo, as FLAC and as M4A,
     quiet: each gives a full-scale cycle within one sample of 48000 / 220
     samples, the page's thread free meanwhile (logged); Stop, Remove and
@@ -542,6 +542,14 @@ def long_sounds(driver, args, work):
             check(card(driver, "long-cycle-2.wav") is None and card_text(item, ".making")
                   == "Stopped: no cycle was made of long.flac." and make.accessible_name == "Make one cycle of long.flac",
                   "long.flac: Stop ends the making, and says so", card_text(item, ".making"))
+            # While it makes (once more, after the measure above): its
+            # progress bar and status, and axe's rules.
+            make.send_keys(Keys.ENTER)
+            check(driver.execute_script("return document.querySelector('.one-cycle progress') !== null"),
+                  name + ": a progress bar shows while it makes")
+            page.run_axe(driver, axe, "while one cycle is made")
+            check(wait_for(lambda: card(driver, "long-cycle-2.wav"), 240) is not None,
+                  name + ": made again, its cycle comes on a card of its own name")
         else:
             # Remove and Clear end it too.
             make.send_keys(Keys.ENTER)
@@ -720,7 +728,7 @@ def main():
         check(play_state(driver) is None, "Clear silences it")
 
         sound_cards(driver, args, work, downloads, axe)
-        long_sounds(driver, args, work)
+        long_sounds(driver, args, work, axe)
 
         # The screenshot: the recording refused, its cycle playing, the organ.
         driver.get("file://" + os.path.abspath(os.path.join(args.page, "index.html")))
