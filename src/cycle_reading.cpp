@@ -10,10 +10,11 @@ namespace fdswave {
 namespace {
 
 // The loudness of the sound is read in blocks of BLOCK samples: every block of
-// a file of up to ENVELOPE_BLOCKS blocks, else that many spread evenly over
-// it, so that a sound is found wherever it starts at a bounded cost.
+// a file of up to ENVELOPE_BLOCKS blocks (24 s at 44100 samples a second),
+// else that many spread evenly over it, so that a sound is found wherever it
+// starts at a bounded cost.
 constexpr std::uint32_t BLOCK = 1024;
-constexpr std::uint32_t ENVELOPE_BLOCKS = 4096;
+constexpr std::uint32_t ENVELOPE_BLOCKS = 1024;
 // The sound has come up at the first block whose range (highest minus lowest
 // sample) reaches LOUD_ENOUGH of the loudest block's, and it still sounds
 // while a block reaches SOUNDING of it: the windows are read in between.
@@ -79,26 +80,17 @@ double series_cos(double x) {
     return 1 - sum;
 }
 
-// The transform of `re`, `im` (size a power of two) in place, forward or
-// inverse (unscaled).
-void transform(std::vector<double>& re, std::vector<double>& im, bool inverse) {
-    const std::size_t n = re.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1) {
-            j ^= bit;
-        }
-        j ^= bit;
-        if (i < j) {
-            std::swap(re[i], re[j]);
-            std::swap(im[i], im[j]);
-        }
-    }
-    // The turns e^(-2 pi i k / n), k < n / 2, from the series by symmetry.
-    std::vector<double> turn_re(n / 2);
-    std::vector<double> turn_im(n / 2);
+// The turns e^(-2 pi i k / n) of a transform of `n` samples (a power of two),
+// k < n / 2, from the series by symmetry.
+struct Turns {
+    std::vector<double> re;
+    std::vector<double> im;
+};
+
+Turns turns_of(std::size_t n) {
+    Turns turns{std::vector<double>(n / 2), std::vector<double>(n / 2)};
+    const std::size_t quarter = n / 4;
     for (std::size_t k = 0; k < n / 2; ++k) {
-        const std::size_t quarter = n / 4;
         const bool second = quarter != 0 && k >= quarter;
         const std::size_t at = second ? k - quarter : k; // at < n / 4
         double c = 0;
@@ -114,15 +106,34 @@ void transform(std::vector<double>& re, std::vector<double>& im, bool inverse) {
             s = series_cos(angle);
         }
         // cos, sin of the angle past a quarter turn: -sin, cos.
-        turn_re[k] = second ? -s : c;
-        turn_im[k] = (second ? c : s) * (inverse ? 1 : -1);
+        turns.re[k] = second ? -s : c;
+        turns.im[k] = -(second ? c : s);
     }
+    return turns;
+}
+
+// The transform of `re`, `im` (of the turns' size) in place, forward or
+// inverse (unscaled).
+void transform(std::vector<double>& re, std::vector<double>& im, const Turns& turns, bool inverse) {
+    const std::size_t n = re.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1) {
+            j ^= bit;
+        }
+        j ^= bit;
+        if (i < j) {
+            std::swap(re[i], re[j]);
+            std::swap(im[i], im[j]);
+        }
+    }
+    const double sign = inverse ? -1 : 1;
     for (std::size_t length = 2; length <= n; length <<= 1) {
         const std::size_t stride = n / length;
         for (std::size_t first = 0; first < n; first += length) {
             for (std::size_t k = 0; k < length / 2; ++k) {
-                const double wr = turn_re[k * stride];
-                const double wi = turn_im[k * stride];
+                const double wr = turns.re[k * stride];
+                const double wi = sign * turns.im[k * stride];
                 const std::size_t a = first + k;
                 const std::size_t b = a + length / 2;
                 const double br = re[b] * wr - im[b] * wi;
@@ -145,7 +156,7 @@ void transform(std::vector<double>& re, std::vector<double>& im, bool inverse) {
 // it holds) and keeps every other period.
 std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t from,
                                           std::uint32_t window, std::uint32_t lags,
-                                          double& energy_of_window) {
+                                          const Turns& turns, double& energy_of_window) {
     const std::uint32_t span = window + lags;
     std::vector<double> y(span);
     double mean = 0;
@@ -158,10 +169,7 @@ std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t fr
     for (double& v : y) {
         v -= mean;
     }
-    std::size_t size = 1;
-    while (size < span + 1) {
-        size <<= 1;
-    }
+    const std::size_t size = 2 * turns.re.size();
     // Both parts in one transform: the window as the real part, the whole
     // span as the imaginary part.
     std::vector<double> re(size, 0);
@@ -170,7 +178,7 @@ std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t fr
         re[k] = k < window ? y[k] : 0;
         im[k] = y[k];
     }
-    transform(re, im, false);
+    transform(re, im, turns, false);
     // The cross spectrum conj(A) B, where A and B are the parts' transforms.
     std::vector<double> cr(size);
     std::vector<double> ci(size);
@@ -183,7 +191,7 @@ std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t fr
         cr[k] = ar * br + ai * bi;
         ci[k] = ar * bi - ai * br;
     }
-    transform(cr, ci, true);
+    transform(cr, ci, turns, true);
     std::vector<double> energy(span + 1, 0); // running sums of y squared
     for (std::uint32_t k = 0; k < span; ++k) {
         energy[k + 1] = energy[k] + y[k] * y[k];
@@ -231,11 +239,11 @@ struct WindowReading {
 // The period of the window of `window` samples at `from`, read over lags up
 // to `longest`: the dip of the wave's own repeat, below one sample.
 WindowReading read_window(const WaveData& wave, std::uint32_t from, std::uint32_t window,
-                          std::uint32_t longest) {
+                          std::uint32_t longest, const Turns& turns) {
     WindowReading reading;
     reading.from = from;
     const std::vector<double> d =
-        normalised_difference(wave, from, window, longest + 1, reading.energy);
+        normalised_difference(wave, from, window, longest + 1, turns, reading.energy);
     // The dips: lags at the bottom of a valley under DIP, each with its depth.
     struct Dip {
         std::uint32_t lag;
@@ -390,11 +398,17 @@ CycleReading read_cycles(const WaveData& wave) {
     const std::uint32_t windows =
         std::clamp<std::uint32_t>(room / (window / 2 + 1) + 1, 1, WINDOWS);
 
+    // One transform holds a window and its lags, and one sample more.
+    std::size_t size = 1;
+    while (size < span) {
+        size <<= 1;
+    }
+    const Turns turns = turns_of(size);
     std::vector<WindowReading> read;
     for (std::uint32_t i = 0; i < windows; ++i) {
         const auto from = static_cast<std::uint32_t>(
             steady.first + (windows > 1 ? std::uint64_t{room} * i / (windows - 1) : 0));
-        const WindowReading one = read_window(wave, from, window, longest);
+        const WindowReading one = read_window(wave, from, window, longest, turns);
         if (one.period > 0) {
             read.push_back(one);
         }
