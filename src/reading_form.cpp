@@ -59,7 +59,17 @@ Pitch pitch_of(double period_exact, std::uint32_t rate) {
     return pitch;
 }
 
-WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate) {
+std::uint32_t peak_of(const WaveData& wave) {
+    int peak = 0;
+    for (std::uint32_t k = 0; k < wave.sample_count; ++k) {
+        const int value = wave.sample_store[k];
+        peak = std::max(peak, value < 0 ? -value : value);
+    }
+    return static_cast<std::uint32_t>(peak);
+}
+
+WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate,
+                     std::uint32_t peak) {
     WaveFacts facts;
     facts.samples = wave.sample_count;
     facts.rate = sample_rate;
@@ -67,13 +77,12 @@ WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t
     facts.pitch = pitch_of(facts.reading.period_exact, sample_rate);
     facts.table_low = *std::min_element(table.begin(), table.end());
     facts.table_high = *std::max_element(table.begin(), table.end());
-    int peak = 0;
-    for (std::uint32_t k = 0; k < wave.sample_count; ++k) {
-        const int value = wave.sample_store[k];
-        peak = std::max(peak, value < 0 ? -value : value);
-    }
-    facts.peak = static_cast<std::uint32_t>(peak);
+    facts.peak = peak;
     return facts;
+}
+
+WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate) {
+    return wave_facts(wave, table, sample_rate, peak_of(wave));
 }
 
 std::string reading_json(const WaveFacts& facts) {

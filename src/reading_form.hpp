@@ -42,6 +42,12 @@ struct WaveFacts {
 };
 
 WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate);
+// The same with the peak already known (the chart finds it as it draws).
+WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate,
+                     std::uint32_t peak);
+
+// The largest absolute sample value of the wave, 0..32768.
+std::uint32_t peak_of(const WaveData& wave);
 
 // The form of the facts, one line without a line feed.
 std::string reading_json(const WaveFacts& facts);

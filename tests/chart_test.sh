@@ -148,11 +148,11 @@ done
 # FILE|THE FORM
 form_cases=(
     'one.wav|{"form":1,"samples":100,"rate":44100,"cycles":0,"period":0,"period_exact":0.000,"start":0,"hz":0.00,"note":"","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
-    'a440.wav|{"form":1,"samples":44100,"rate":44100,"cycles":440,"period":100,"period_exact":100.227,"start":1103,"hz":440.00,"note":"A4","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
-    'a440-48000.wav|{"form":1,"samples":44100,"rate":48000,"cycles":440,"period":100,"period_exact":100.227,"start":1103,"hz":478.91,"note":"A#4","cents":47,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
-    'a440-22050.wav|{"form":1,"samples":44100,"rate":22050,"cycles":440,"period":100,"period_exact":100.227,"start":1103,"hz":220.00,"note":"A3","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
-    'a440-0.wav|{"form":1,"samples":44100,"rate":0,"cycles":440,"period":100,"period_exact":100.227,"start":1103,"hz":0.00,"note":"","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
-    'junk.wav|{"form":1,"samples":44100,"rate":44100,"cycles":440,"period":100,"period_exact":100.227,"start":1103,"hz":440.00,"note":"A4","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
+    'a440.wav|{"form":1,"samples":44100,"rate":44100,"cycles":440,"period":100,"period_exact":100.227,"start":4110,"hz":440.00,"note":"A4","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
+    'a440-48000.wav|{"form":1,"samples":44100,"rate":48000,"cycles":440,"period":100,"period_exact":100.227,"start":4110,"hz":478.91,"note":"A#4","cents":47,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
+    'a440-22050.wav|{"form":1,"samples":44100,"rate":22050,"cycles":440,"period":100,"period_exact":100.227,"start":4110,"hz":220.00,"note":"A3","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
+    'a440-0.wav|{"form":1,"samples":44100,"rate":0,"cycles":440,"period":100,"period_exact":100.227,"start":4110,"hz":0.00,"note":"","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
+    'junk.wav|{"form":1,"samples":44100,"rate":44100,"cycles":440,"period":100,"period_exact":100.227,"start":4110,"hz":440.00,"note":"A4","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
 )
 for entry in "${form_cases[@]}"; do
     file="${entry%%|*}"

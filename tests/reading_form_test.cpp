@@ -82,21 +82,16 @@ TEST(ReadingForm, WholeLine) {
               "\"period_exact\":0.000,\"start\":0,\"hz\":0.00,\"note\":\"\",\"cents\":0,"
               "\"waver_cents\":0,\"table_low\":0,\"table_high\":63,\"steps_used\":64,"
               "\"peak\":32767}");
-    // A quiet tone of 200.5 samples: 220 Hz at 44100 less 0.5 cents (A3 -0),
-    // whose table uses 9 of the 64 steps.
-    const WaveData quiet = sine_wave(200.5, 44100, 4000);
-    const std::string json = reading_json(quiet, make_wavetable(quiet), 44100);
-    EXPECT_EQ(json.find('\n'), std::string::npos);
-    EXPECT_EQ(
-        json.rfind("{\"form\":1,\"samples\":44100,\"rate\":44100,\"cycles\":220,\"period\":201,"
-                   "\"period_exact\":200.500,\"start\":",
-                   0),
-        0u)
-        << json;
-    EXPECT_NE(json.find(",\"hz\":219.95,\"note\":\"A3\",\"cents\":0,\"waver_cents\":0,"
-                        "\"table_low\":28,\"table_high\":35,\"steps_used\":8,\"peak\":4000}"),
-              std::string::npos)
-        << json;
+    // A quiet tone of 200.25 samples: 220.22 Hz at 44100, A3 and 2 cents,
+    // whose table uses 8 of the 64 steps.
+    const WaveData quiet = sine_wave(200.25, 44100, 4000);
+    // The sine rises through zero at 21 * 200.25 = 4205.25, the first such
+    // crossing past the attack's 4096 samples: the cut starts at 4206.
+    EXPECT_EQ(reading_json(quiet, make_wavetable(quiet), 44100),
+              "{\"form\":1,\"samples\":44100,\"rate\":44100,\"cycles\":220,\"period\":200,"
+              "\"period_exact\":200.250,\"start\":4206,\"hz\":220.22,\"note\":\"A3\",\"cents\":2,"
+              "\"waver_cents\":0,\"table_low\":28,\"table_high\":35,\"steps_used\":8,"
+              "\"peak\":4000}");
 }
 
 } // namespace
