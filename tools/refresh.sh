@@ -2,11 +2,13 @@
 # Renews every generated file that is committed, from its one source:
 # - the table of reports in the user's manual, MANUAL.md (man/reports.tsv);
 # - the examples, their tables and the first one's chart (examples/list.tsv),
-#   made by the dev build's wavgen, fdswave and fdswave-chart;
+#   made by the dev build's wavgen, fdswave and fdswave-chart, and the
+#   manual's list of them (tools/manual_examples.sh);
 # - with --screenshot, the README's picture of the page (web/screenshot.png),
 #   from the one that the last web-suite run left in build/suites/
 #   (web.one_cycle_and_play_in_chromium makes it).
-# Then `git status` shows what changed.
+# Then it runs the checks that the tests hold these files to, and `git status`
+# shows what changed.
 #   tools/refresh.sh [--screenshot]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,6 +27,8 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev --target wavgen fdswave fdswave-chart >/dev/null
 examples/make_examples.sh build/dev examples
 echo "refreshed: examples/ (every example of examples/list.tsv)"
+tools/manual_examples.sh
+echo "refreshed: the list of examples in MANUAL.md"
 
 if ((screenshot)); then
     shot=build/suites/web-one-cycle.png
@@ -39,4 +43,10 @@ if ((screenshot)); then
     cp "$shot" web/screenshot.png
     echo "refreshed: web/screenshot.png"
 fi
+# The checks of reports.table_agrees, readme.examples_listed and
+# examples.reproducible, which need only what was built above.
+tools/reports_table.sh --check >/dev/null
+tools/manual_examples.sh --check
+bash tests/examples_reproducible.sh examples build/dev
+echo "checked: the manual shows the table of reports and the examples; the examples are reproducible"
 git status --short -- MANUAL.md examples web/screenshot.png
