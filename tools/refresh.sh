@@ -6,7 +6,8 @@
 #   manual's list of them (tools/manual_examples.sh);
 # - with --screenshot, the README's picture of the page (web/screenshot.png),
 #   from the one that the last web-suite run left in build/suites/
-#   (web.one_cycle_and_play_in_chromium makes it).
+#   (web.one_cycle_and_play_in_chromium makes it), when it looks different
+#   (tools/same_picture.py, package python3-pil).
 # Then it runs the checks that the tests hold these files to, and `git status`
 # shows what changed.
 #   tools/refresh.sh [--screenshot]
@@ -40,8 +41,19 @@ if ((screenshot)); then
         echo "$shot is older than the page's files: run cmake --workflow --preset web-suite again" >&2
         exit 1
     fi
-    cp "$shot" web/screenshot.png
-    echo "refreshed: web/screenshot.png"
+    # Renewed only when the page looks different: a render of the same page
+    # differs in a few pixels' anti-aliasing, and would commit a new file.
+    same=1
+    if [[ -f web/screenshot.png ]]; then
+        same=0
+        /usr/bin/python3 -B tools/same_picture.py web/screenshot.png "$shot" || same=$?
+    fi
+    case "$same" in
+    0) echo "kept: web/screenshot.png (the page looks the same)" ;;
+    1) cp "$shot" web/screenshot.png
+       echo "refreshed: web/screenshot.png" ;;
+    *) exit 1 ;;
+    esac
 fi
 # The checks of reports.table_agrees, readme.examples_listed and
 # examples.reproducible, which need only what was built above.
