@@ -182,18 +182,33 @@ std::string cycle_name(std::string_view name) {
     return std::string(stem) + "-cycle.wav";
 }
 
+// The cycle below one sample and, at a known rate, as a pitch: "200.5
+// samples: 220.0 Hz, A3 +0 cents".
+std::string pitch_words(const CycleReading& reading, const Pitch& pitch) {
+    std::string words = fixed_decimals(reading.period_exact, 1) + " samples";
+    if (pitch.hz > 0) {
+        words += ": " + fixed_decimals(pitch.hz, 1) + " Hz, " + pitch.note + " " +
+                 (pitch.cents < 0 ? "" : "+") + std::to_string(pitch.cents) + " cents";
+    }
+    return words;
+}
+
 } // namespace
 
-std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::string_view name) {
+std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::string_view name,
+                           std::uint32_t sample_rate) {
     const std::string title = xml_text(name);
     const std::string count = std::to_string(wave.sample_count);
-    const CycleReading reading = read_cycles(wave);
+    const WaveFacts facts = wave_facts(wave, table, sample_rate);
+    const CycleReading& reading = facts.reading;
     // A file of many cycles gets three more lines below the legend.
     const std::string height = reading.cycles != 0 ? "450" : "390";
     std::string svg;
     append_all(svg, {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"", height,
                      "\" viewBox=\"0 0 720 ", height,
                      "\" font-family=\"sans-serif\" font-size=\"12\">\n"});
+    // The form, for programs: the JSON holds no character that XML escapes.
+    append_all(svg, {"<metadata id=\"fdswave-reading\">", reading_json(facts), "</metadata>\n"});
     append_all(svg, {"<title>", title, ": ", count,
                      " samples and the 64 table entries made of them</title>\n"});
     append_all(svg, {"<rect width=\"720\" height=\"", height, "\" fill=\"white\"/>\n"});
@@ -265,8 +280,8 @@ std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::st
              "\" fill=\"#d62728\">This file holds about ", cycles,
              " cycles, not one: the table squeezes all of them into its 64 entries.</text>\n"});
         append_all(svg, {"<text x=\"", number(LEFT), "\" y=\"", number(TOP + HEIGHT + 82),
-                         "\">One cycle is about ", period,
-                         " samples long; this cuts one out:</text>\n"});
+                         "\">One cycle is about ", period, " samples long (",
+                         pitch_words(reading, facts.pitch), "); this cuts one out:</text>\n"});
         append_all(svg, {"<text x=\"", number(LEFT), "\" y=\"", number(TOP + HEIGHT + 100),
                          "\" font-family=\"monospace\">", recipe, "</text>\n"});
         svg += "</g>\n";
