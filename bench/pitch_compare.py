@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Compares the cycle reading with aubiopitch (aubio's YIN, package
 aubio-tools) on the sampled instrument notes of the reading's test
-(tests/real_notes.py renders them: packages fluidsynth and
+(tests/end_to_end/real_notes.py renders them: packages fluidsynth and
 timgm6mb-soundfont): for each sound the reference period, the reading's and
 aubio's (the median of its pitches over the note's steady part), then the
 counts. A comparison, not a test: it passes or fails nothing.
@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(root, "tests"))
+sys.path.insert(0, os.path.join(root, "tests", "end_to_end"))
 import real_notes  # noqa: E402
 
 

@@ -40,7 +40,7 @@ for size in $sizes; do
     claim)
         # 244 bytes: a header whose data chunk claims 1.9 GiB, then zeros.
         claimed=$(((19 << 30) / 10 & ~1))
-        /usr/bin/python3 -B "$root/tests/testlib.py" wav "$data/claim.wav" riff_size=$((36 + claimed)) \
+        /usr/bin/python3 -B "$root/tests/lib/testlib.py" wav "$data/claim.wav" riff_size=$((36 + claimed)) \
             data_size=$claimed
         truncate -s 244 "$data/claim.wav"
         runs+=("$data/claim.wav:$later:21") ;;

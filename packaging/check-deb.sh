@@ -170,7 +170,7 @@ gzip -dc "$unpacked/usr/share/doc/fdswave/README.md.gz" |
     cmp - "$work/one/fdswave-$upstream/_build/manual/README.md"
 grep -qF 'license'"'"'s text is in `copyright`' "$work/one/fdswave-$upstream/_build/manual/README.md"
 echo "the unpacked package converts and draws examples/sine100.wav as expected and holds the examples, the user's manual and both changelogs"
-tests/package_docs_test.sh "$unpacked/usr" /usr
+tests/packaging/package_docs_test.sh "$unpacked/usr" /usr
 
 installed_before=0
 dpkg-query -W -f='${Status}' fdswave 2>/dev/null | grep -q "install ok installed" && installed_before=1

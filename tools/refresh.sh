@@ -59,6 +59,6 @@ fi
 # examples.reproducible, which need only what was built above.
 tools/reports_table.sh --check >/dev/null
 tools/manual_examples.sh --check
-bash tests/examples_reproducible.sh examples build/dev
+bash tests/docs/examples_reproducible.sh examples build/dev
 echo "checked: the manual shows the table of reports and the examples; the examples are reproducible"
 git status --short -- MANUAL.md examples web/screenshot.png

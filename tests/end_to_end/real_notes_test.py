@@ -1,4 +1,4 @@
-"""The cycle reading on sampled instrument notes (tests/real_notes.py renders
+"""The cycle reading on sampled instrument notes (tests/end_to_end/real_notes.py renders
 them): each pitched note is read within 1 % of its reference period, the cut
 is within one sample of it and converts, and each sound of no pitch gets no
 reading. Also the hard cases: loud partials, low struck notes, vibrato, a
@@ -16,6 +16,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import real_notes  # noqa: E402
 import testlib  # noqa: E402
 

@@ -15,7 +15,7 @@ fdswave_dir="$(cd "$3" && pwd)"
 export LC_ALL=C # name order: byte order
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-source "$(dirname "$0")/readme_block.sh"
+source "$(dirname "$0")/../lib/readme_block.sh"
 block batch-posix >"$dir/loop.sh"
 [[ -s "$dir/loop.sh" ]] || { echo "no batch loop found in $readme"; exit 1; }
 

@@ -12,7 +12,7 @@ examples="$3"
 export PATH="$(cd "$4" && pwd):$PATH"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-source "$(dirname "$0")/readme_block.sh"
+source "$(dirname "$0")/../lib/readme_block.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 

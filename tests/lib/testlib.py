@@ -1,7 +1,7 @@
 """What the Python test programs share: a count of checks that ends in one
 plain closing line and the exit status, temporary folders, commands run with
 a time limit, Wine run in the build's own prefix, and WAV files built byte by
-byte (as tests/wav_builder.hpp builds them for the C++ tests), so that every
+byte (as tests/lib/wav_builder.hpp builds them for the C++ tests), so that every
 header field can be set to a wrong value on purpose.
 
 Run by Debian's /usr/bin/python3, whose packages (selenium) the page's tests
@@ -123,7 +123,7 @@ class Wine:
         return "Z:" + os.path.abspath(posix_path).replace("/", "\\")
 
 
-# --- WAV files, as tests/wav_builder.hpp makes them
+# --- WAV files, as tests/lib/wav_builder.hpp makes them
 
 def le(value, size):
     """VALUE as SIZE little-endian bytes."""

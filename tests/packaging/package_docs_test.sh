@@ -21,7 +21,7 @@ checked=0
 ok() { echo "  $1: $2"; checked=$((checked + 1)); }
 
 # The names that stand for the reader's own files in the commands shown.
-readers_own="$(grep -v '^#' "$(dirname "$0")/readers_own_files.txt" | tr '\n' ' ')"
+readers_own="$(grep -v '^#' "$(dirname "$0")/../lib/readers_own_files.txt" | tr '\n' ' ')"
 
 [[ -d "$docs" ]] || { echo "no $docs"; exit 1; }
 shopt -s nullglob

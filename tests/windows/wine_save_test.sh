@@ -25,7 +25,7 @@ export WINEDEBUG=-all
 dir="$(mktemp -d)"
 socket="fdswave-save-$$"
 trap 'for s in "$socket"-*; do tmux -L "$s" kill-server 2>/dev/null || true; done; rm -rf "$dir"' EXIT
-source "$(dirname "$0")/readme_block.sh"
+source "$(dirname "$0")/../lib/readme_block.sh"
 cd "$dir"
 crlf() { sed 's/$/\r/'; }
 

@@ -136,7 +136,7 @@ fi
 { cat tree.txt; sed 's|.*/||' tree.txt; } | grep -E '/|\.|^[A-Z]+$' | sort -u >tree_names.txt
 tr -s ' \t"'"'"'(),;:&' '\n' <readme.txt | sed -E -e 's/[.]+$//' -e 's/.*\\//' | sort -u >words.txt
 # Sound, picture and definition files, unless they stand for the reader's own.
-grep -v '^#' "$source_dir/tests/readers_own_files.txt" >readers_own.txt
+grep -v '^#' "$source_dir/tests/lib/readers_own_files.txt" >readers_own.txt
 { grep -xFf tree_names.txt words.txt || true; grep -E '\.(exe|bat|cmd|ps1|dll|txt|md)$' words.txt || true
   grep -E '^[A-Za-z0-9_][A-Za-z0-9_.-]*\.(wav|svg|mml)$' words.txt | grep -vxFf readers_own.txt || true; } |
     sort -u >named.txt

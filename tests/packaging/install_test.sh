@@ -32,14 +32,14 @@ page="$(MANWIDTH=80 man -l "$prefix/share/man/man1/fdswave-chart.1" 2>&1)"
 for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS EXAMPLE "SEE ALSO"; do
     grep -q "^$heading" <<<"$page" || { echo "the chart's manual page lacks $heading"; exit 1; }
 done
-bash "$source_dir/tests/package_docs_test.sh" "$prefix" "$named_prefix"
+bash "$source_dir/tests/packaging/package_docs_test.sh" "$prefix" "$named_prefix"
 installed="$(find "$prefix" -type f | sed "s|$prefix/||" | tr '\n' ' ')"
 echo "installed and rendered: $installed"
 
 # CONTRIBUTING.md's lines that remove the install, with this build and prefix in
 # place of build/release and /usr/local: no file is left, nor fdswave's folder.
 readme="$source_dir/CONTRIBUTING.md"
-source "$source_dir/tests/readme_block.sh"
+source "$source_dir/tests/lib/readme_block.sh"
 uninstall="$(block uninstall)"
 [[ "$uninstall" == *install_manifest.txt* ]] || { echo "no uninstall lines in CONTRIBUTING.md"; exit 1; }
 uninstall="${uninstall//build\/release/$build}"

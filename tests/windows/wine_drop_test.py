@@ -78,7 +78,7 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # no cache beside the sources
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import testlib  # noqa: E402
 
 checks = testlib.Checks()
