@@ -48,7 +48,6 @@ import argparse
 import base64
 import math
 import os
-import re
 import shlex
 import shutil
 import struct
@@ -58,25 +57,17 @@ import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import web_page_test as page  # noqa: E402  (its checks, waits and axe)
+sys.dont_write_bytecode = True  # no cache beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import browser  # noqa: E402
+import testlib  # noqa: E402
+from browser import all_announced, card, card_text, entries_of, keep_announcements, unnumbered, wait_for  # noqa: E402
 
-check = page.check
-
-
-def unnumbered(definition):
-    """A definition as the converter prints it, numbered @FM00."""
-    return re.sub(r"^@FM\d\d", "@FM00", definition or "")
-
-
-def entries_of(definition):
-    inside = definition[definition.index("{") + 1:definition.index("}")]
-    return [int(word) for word in inside.split()]
+checks = testlib.Checks()
+check = checks.check
 
 
 def data_chunk(path):
@@ -117,58 +108,6 @@ def reference(args, work, source):
             "cycles": int(cycles.get("data-cycles")), "table": table, "samples": data_chunk(cut)}
 
 
-def start_driver(args, downloads):
-    options = webdriver.ChromeOptions()
-    options.binary_location = args.chromium
-    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                 "--disable-background-networking", "--disable-component-update",
-                 "--no-first-run", "--window-size=1100,900"):
-        options.add_argument(flag)
-    options.add_experimental_option("prefs", {"download.default_directory": downloads,
-                                              "download.prompt_for_download": False,
-                                              "profile.default_content_setting_values."
-                                              "automatic_downloads": 1})
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    driver = webdriver.Chrome(service=Service(args.chromedriver), options=options)
-    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
-    return driver
-
-
-def card(driver, name):
-    for item in driver.find_elements(By.CSS_SELECTOR, "#waves > li"):
-        if item.find_element(By.TAG_NAME, "h3").text == name:
-            return item
-    return None
-
-
-def card_text(item, selector):
-    found = item.find_elements(By.CSS_SELECTOR, selector)
-    return found[0].get_attribute("textContent") if found else None
-
-
-def wait_for(condition, seconds=120):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    return condition()
-
-
-def all_announced(driver):
-    """Every line announced since the page was loaded (the page keeps the
-    last 20 only)."""
-    return driver.execute_script("return window.allSaid")
-
-
-def keep_announcements(driver):
-    driver.execute_script("""window.allSaid = [];
-        new MutationObserver((changes) => changes.forEach((change) => change.addedNodes.forEach(
-            (node) => window.allSaid.push(node.textContent)))).observe(
-            document.getElementById("log"), { childList: true });""")
-
-
 def check_one_cycle(driver, args, work, downloads):
     """Returns the names of the cards it made."""
     path = lambda name: os.path.join(work, name)
@@ -192,13 +131,13 @@ def check_one_cycle(driver, args, work, downloads):
     sources = ["tone.wav", "recording.flac", "organ.wav"]
     refs = {name: reference(args, work, name) for name in sources}
     for name in sources:
-        print("       %s: the chart's line: %s (about %d cycles)"
-              % (name, refs[name]["recipe"], refs[name]["cycles"]))
+        checks.note("%s: the chart's line: %s (about %d cycles)"
+                    % (name, refs[name]["recipe"], refs[name]["cycles"]))
 
     lossy = ["recording.ogg", "recording.mp3"]
     chosen = sources + lossy + ["garbled.wav", "noise.wav"]
     driver.find_element(By.ID, "files").send_keys("\n".join(path(name) for name in chosen))
-    page.wait_settled(driver)
+    browser.wait_settled(driver)
     for name in chosen:
         item = card(driver, name)
         make = item.find_elements(By.CSS_SELECTOR, "button.make-cycle") if item else []
@@ -217,7 +156,7 @@ def check_one_cycle(driver, args, work, downloads):
     made = ["tone-cycle.wav", "recording-cycle.wav", "organ-cycle.wav", "recording-cycle-2.wav",
             "recording-cycle-3.wav"]
     wait_for(lambda: len(driver.find_elements(By.CSS_SELECTOR, "#waves > li")) == len(chosen) + len(made))
-    page.wait_settled(driver)
+    browser.wait_settled(driver)
     names = [item.find_element(By.TAG_NAME, "h3").text
              for item in driver.find_elements(By.CSS_SELECTOR, "#waves > li")]
     check(names == chosen + made, "the cycles' cards follow, one per sound decoded, each of its own name",
@@ -260,7 +199,7 @@ def check_one_cycle(driver, args, work, downloads):
               keep.accessible_name)
         keep.send_keys(Keys.ENTER)
         check(driver.switch_to.active_element == keep, name + ": the focus stays on the level's button")
-        page.wait_settled(driver)
+        browser.wait_settled(driver)
         check((card_text(item, ".level-note") or "").startswith("Kept at the level it had (its peak was %d of 32767)"
                                                                % peak)
               and card_text(item, "button.keep-level .label") == "Raise it to full scale",
@@ -389,7 +328,7 @@ def sound_cards(driver, args, work, downloads, axe):
         data = whole.read()
         out.write(data[:len(data) * 31 // 100])
 
-    driver.get("file://" + os.path.abspath(os.path.join(args.page, "index.html")))
+    driver.get(browser.page_url(args.page))
     keep_announcements(driver)
     header = driver.find_element(By.CSS_SELECTOR, "header").text
     drop = driver.find_element(By.CSS_SELECTOR, "#drop p").text
@@ -406,7 +345,7 @@ def sound_cards(driver, args, work, downloads, axe):
              "t44.aac": (None, "its own rate was not found in it, so the browser resampled it to 48000 Hz")}
     names = list(kinds) + ["export.wav", "opposite.wav", "quiet.wav", "short.flac"]
     driver.find_element(By.ID, "files").send_keys("\n".join(path(name) for name in names))
-    page.wait_settled(driver)
+    browser.wait_settled(driver)
     for name in names:
         item = card(driver, name)
         make = item.find_elements(By.CSS_SELECTOR, "button.make-cycle") if item else []
@@ -433,7 +372,7 @@ def sound_cards(driver, args, work, downloads, axe):
         make[0].send_keys(Keys.ENTER)
         wait_for(lambda: len(driver.find_elements(By.CSS_SELECTOR, "#waves > li")) > before
                  or card_text(item, ".one-cycle .error") or card_text(item, ".one-cycle .no-cycle"), 60)
-    page.wait_settled(driver)
+    browser.wait_settled(driver)
     for name in kinds:
         made = cycle_of(driver, name)
         origin = card_text(made, ".made-from") or "" if made else ""
@@ -459,7 +398,7 @@ def sound_cards(driver, args, work, downloads, axe):
     if take:
         take[0].send_keys(Keys.ENTER)
         wait_for(lambda: card(driver, "opposite-cycle.wav"), 60)
-        page.wait_settled(driver)
+        browser.wait_settled(driver)
         made = card(driver, "opposite-cycle.wav")
         cut = card_text(made, ".cut-note") or "" if made else ""
         check(cut.startswith("One cycle of the left channel of opposite.wav")
@@ -472,14 +411,14 @@ def sound_cards(driver, args, work, downloads, axe):
     # With every kind of card and note on the page.
     for width in (1280, 390, 320):
         for scheme in ("light", "dark"):
-            page.layout_checks(driver, width, scheme, axe)
+            browser.layout_checks(driver, width, scheme, axe, checks)
     driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
     driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
 
     # Clear is there when no card converted.
-    driver.get("file://" + os.path.abspath(os.path.join(args.page, "index.html")))
+    driver.get(browser.page_url(args.page))
     driver.find_element(By.ID, "files").send_keys(path("opposite.wav"))
-    page.wait_settled(driver)
+    browser.wait_settled(driver)
     check(driver.find_element(By.ID, "clear").is_displayed(), "Clear is there when every card is refused")
 
 
@@ -509,9 +448,9 @@ def long_sounds(driver, args, work, axe):
                     path("long.m4a")], check=True)
     period = 48000 / 220
     for name in ("long.flac", "long.m4a"):
-        driver.get("file://" + os.path.abspath(os.path.join(args.page, "index.html")))
+        driver.get(browser.page_url(args.page))
         driver.find_element(By.ID, "files").send_keys(path(name))
-        page.wait_settled(driver)
+        browser.wait_settled(driver)
         main_thread_watch(driver)
         item = card(driver, name)
         make = item.find_element(By.CSS_SELECTOR, "button.make-cycle")
@@ -521,7 +460,7 @@ def long_sounds(driver, args, work, axe):
               name + ": the focus stays on the card, on the button that now stops the making",
               focused.accessible_name)
         cycle = wait_for(lambda: card(driver, "long-cycle.wav"), 240)
-        page.wait_settled(driver)
+        browser.wait_settled(driver)
         statuses = driver.execute_script("return window.statuses")
         check(any(text.startswith("Decoding " + name + "…") for text in statuses),
               name + ": its progress is shown as it decodes", repr(statuses[:5]))
@@ -531,9 +470,9 @@ def long_sounds(driver, args, work, axe):
         check(abs(length - period) <= 1 and level.startswith("Raised to full scale"),
               "%s: a full-scale cycle of %d samples, the note's period being %.2f" % (name, length, period),
               cut + "\n" + level)
-        print("       %s: the longest task of the page's thread while making one cycle: %.0f ms by the Long "
-              "Tasks API (0: none of 50 ms or more), %.0f ms between ticks of a 5 ms timer"
-              % (name, driver.execute_script("return window.longest"), driver.execute_script("return window.gap")))
+        checks.note("%s: the longest task of the page's thread while making one cycle: %.0f ms by the Long "
+                    "Tasks API (0: none of 50 ms or more), %.0f ms between ticks of a 5 ms timer"
+                    % (name, driver.execute_script("return window.longest"), driver.execute_script("return window.gap")))
         if name == "long.flac":
             # Stop: the same button, pressed again at once.
             make.send_keys(Keys.ENTER)
@@ -547,7 +486,7 @@ def long_sounds(driver, args, work, axe):
             make.send_keys(Keys.ENTER)
             check(driver.execute_script("return document.querySelector('.one-cycle progress') !== null"),
                   name + ": a progress bar shows while it makes")
-            page.run_axe(driver, axe, "while one cycle is made")
+            browser.run_axe(driver, axe, "while one cycle is made", checks)
             check(wait_for(lambda: card(driver, "long-cycle-2.wav"), 240) is not None,
                   name + ": made again, its cycle comes on a card of its own name")
         else:
@@ -555,7 +494,7 @@ def long_sounds(driver, args, work, axe):
             make.send_keys(Keys.ENTER)
             item.find_element(By.CSS_SELECTOR, "button.remove").send_keys(Keys.ENTER)
             driver.find_element(By.ID, "files").send_keys(path(name))
-            page.wait_settled(driver)
+            browser.wait_settled(driver)
             item = card(driver, name)
             item.find_element(By.CSS_SELECTOR, "button.make-cycle").send_keys(Keys.ENTER)
             driver.find_element(By.ID, "clear").send_keys(Keys.ENTER)
@@ -659,7 +598,7 @@ def check_play(driver, made):
           "Enter on Play plays the wave at A4, and the button says Stop while it plays", repr(state))
     time.sleep(0.3)
     state = play_state(driver)
-    print("       the AudioContext: %r" % state)
+    checks.note("the AudioContext: %r" % state)
     check(state is not None and state["context"] == "running", "the sound runs", repr(state))
     check("Playing %s at A4 (440.0 Hz)" % converted[0] in all_announced(driver), "playing is announced")
     picker = first.find_element(By.CSS_SELECTOR, "select.note")
@@ -699,13 +638,13 @@ def main():
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
     args = parser.parse_args()
-    axe = page.axe_source(args.axe_dir)
+    axe = browser.axe_source(args.axe_dir)
     work = tempfile.mkdtemp(prefix="fdswave-one-cycle-")
     downloads = os.path.join(work, "downloads")
     os.mkdir(downloads)
-    driver = start_driver(args, downloads)
+    driver = browser.start_chromium(args, downloads)
     try:
-        driver.get("file://" + os.path.abspath(os.path.join(args.page, "index.html")))
+        driver.get(browser.page_url(args.page))
         keep_announcements(driver)
         made = check_one_cycle(driver, args, work, downloads)
         numbers_in_boxes(driver)
@@ -715,7 +654,7 @@ def main():
         check(not errors, "the page logged no error", "\n".join(errors))
         # With the new controls on the page, one of them pressed.
         for width, scheme in ((1100, "light"), (390, "dark"), (320, "light")):
-            page.layout_checks(driver, width, scheme, axe)
+            browser.layout_checks(driver, width, scheme, axe, checks)
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
         # Remove and Clear silence it.
@@ -731,10 +670,10 @@ def main():
         long_sounds(driver, args, work, axe)
 
         # The screenshot: the recording refused, its cycle playing, the organ.
-        driver.get("file://" + os.path.abspath(os.path.join(args.page, "index.html")))
+        driver.get(browser.page_url(args.page))
         driver.find_element(By.ID, "files").send_keys(
             "\n".join(os.path.join(work, name) for name in ("tone.wav", "organ.wav")))
-        page.wait_settled(driver)
+        browser.wait_settled(driver)
         card(driver, "tone.wav").find_element(By.CSS_SELECTOR, "button.make-cycle").click()
         wait_for(lambda: card(driver, "tone-cycle.wav"), 60)
         wait_for(lambda: card(driver, "tone-cycle.wav").find_elements(By.CSS_SELECTOR, ".chart svg"), 120)
@@ -743,15 +682,12 @@ def main():
         driver.set_window_size(1100, min(height + 40, 4000))
         driver.execute_script("window.scrollTo(0, 0); document.activeElement.blur()")
         driver.save_screenshot(args.screenshot)
-        print("screenshot: " + args.screenshot)
+        checks.note("screenshot: " + args.screenshot)
     finally:
         driver.quit()
         shutil.rmtree(work, ignore_errors=True)
-    if page.failures:
-        print("%d check(s) failed" % len(page.failures))
-        return 1
-    return 0
+    checks.finish()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

@@ -46,7 +46,6 @@ import base64
 import functools
 import http.server
 import json
-import re
 import os
 import re
 import resource
@@ -56,27 +55,20 @@ import sys
 import tempfile
 import threading
 import time
+import types
 import xml.etree.ElementTree as ElementTree
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.dont_write_bytecode = True  # no cache beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import browser  # noqa: E402
 import testlib  # noqa: E402
+from browser import announced, entries_of, unnumbered, wait_settled  # noqa: E402
 
-AXE_VERSION = "4.14.1"
-failures = []
-
-
-def check(condition, what, detail=""):
-    print(("ok     " if condition else "FAILED ") + what)
-    if not condition:
-        failures.append(what)
-        if detail:
-            print("       " + detail.replace("\n", "\n       "))
+checks = testlib.Checks()
+check = checks.check
 
 
 def wav(channels, bits, payload, before_data=b""):
@@ -108,32 +100,6 @@ def tree(svg_text):
         return (node.tag, sorted(node.attrib.items()), (node.text or "").strip(),
                 [walk(child) for child in node])
     return walk(ElementTree.fromstring(svg_text))
-
-
-def contrast(first, second):
-    """The contrast ratio of two "rgb(r, g, b)" colours."""
-    def luminance(colour):
-        channels = [int(part) / 255 for part in colour[colour.index("(") + 1:-1].split(",")[:3]]
-        linear = [c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
-        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
-    high, low = sorted((luminance(first), luminance(second)), reverse=True)
-    return (high + 0.05) / (low + 0.05)
-
-
-def axe_source(folder):
-    """axe-core's script, installed from npm at the pinned version if needed."""
-    package = os.path.join(folder, "node_modules", "axe-core")
-    try:
-        with open(os.path.join(package, "package.json"), encoding="utf-8") as manifest:
-            installed = json.load(manifest)["version"]
-    except OSError:
-        installed = None
-    if installed != AXE_VERSION:
-        os.makedirs(folder, exist_ok=True)
-        subprocess.run(["npm", "install", "--no-save", "--no-audit", "--no-fund", "--prefix", folder,
-                        "axe-core@" + AXE_VERSION], check=True, stdout=subprocess.DEVNULL)
-    with open(os.path.join(package, "axe.min.js"), encoding="utf-8") as script:
-        return script.read()
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -171,15 +137,6 @@ def renderer_peak_mib(driver_pid):
         except OSError:
             continue
     return peak
-
-
-def wait_settled(driver, seconds=120):
-    """Waits until no file waits or converts and no chart is being drawn."""
-    deadline = time.time() + seconds
-    while driver.execute_script(
-            "return document.querySelectorAll('#waves .pending, #waves .chart .hint').length") \
-            and time.time() < deadline:
-        time.sleep(0.1)
 
 
 def drop_on(driver, selector, path):
@@ -221,7 +178,7 @@ def cards(driver):
     for item in found:
         item["shown"] = item["definition"]
         if item["definition"] is not None:
-            item["definition"] = re.sub(r"^@FM\d\d", "@FM00", item["definition"])
+            item["definition"] = unnumbered(item["definition"])
     return found
 
 
@@ -231,72 +188,15 @@ def label(button):
 
 
 def card_button(driver, name, kind):
-    for item in driver.find_elements(By.CSS_SELECTOR, "#waves > li"):
-        if item.find_element(By.TAG_NAME, "h3").text == name:
-            return item.find_element(By.CSS_SELECTOR, "button." + kind)
-    raise AssertionError("no card " + name)
-
-
-def announced(driver):
-    return driver.execute_script(
-        "return [...document.querySelectorAll('#log p')].map((p) => p.textContent)")
+    item = browser.card(driver, name)
+    if item is None:
+        raise AssertionError("no card " + name)
+    return item.find_element(By.CSS_SELECTOR, "button." + kind)
 
 
 def clipboard(driver):
     return driver.execute_async_script(
         "navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]('ERROR ' + e))")
-
-
-def run_axe(driver, source, what):
-    if not driver.execute_script("return typeof axe === 'object'"):
-        driver.execute_script(source)
-    result = driver.execute_async_script(
-        """axe.run(document).then((result) => arguments[0]({ passes: result.passes.length,
-            violations: result.violations.map((v) => v.id + " (" + v.impact + "): " + v.help + " at " +
-                v.nodes.map((n) => n.target.join(" ")).join(", ")) }),
-            (error) => arguments[0]({ passes: 0, violations: ["axe failed: " + error] }));""")
-    check(result["violations"] == [] and result["passes"] > 0,
-          "axe-core finds no violation %s (%d rules passed)" % (what, result["passes"]),
-          "\n".join(result["violations"]))
-
-
-def layout_checks(driver, width, scheme, axe):
-    """At a width and a colour scheme: nothing scrolls sideways, every card
-    and its buttons are on screen, the drop target's edge stands out, axe."""
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                           {"width": width, "height": 800, "deviceScaleFactor": 1,
-                            "mobile": width < 600})
-    driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
-                           {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
-    time.sleep(0.2)
-    what = "at %d CSS pixels, %s" % (width, scheme)
-    sizes = driver.execute_script("""const root = document.documentElement;
-        const right = [...document.querySelectorAll('#waves > li, #waves button, #pick, #together button')]
-            .map((e) => e.getBoundingClientRect().right);
-        return { scroll: root.scrollWidth, client: root.clientWidth, right: Math.max(...right) };""")
-    check(sizes["scroll"] <= sizes["client"] and sizes["right"] <= sizes["client"],
-          "nothing scrolls sideways and every button is on screen " + what, str(sizes))
-    colours = driver.execute_script("""const style = getComputedStyle(document.getElementById('drop'));
-        return [style.borderTopColor, style.backgroundColor,
-                getComputedStyle(document.documentElement).backgroundColor];""")
-    ratio = min(contrast(colours[0], colours[1]), contrast(colours[0], colours[2]))
-    check(ratio >= 3, "the drop target's edge has a contrast of %.2f:1 %s" % (ratio, what), str(colours))
-    # The charts: text drawn at least 9 pixels high, in the page's colours
-    # (white paper and black ink in the light scheme only).
-    charts = driver.execute_script("""return [...document.querySelectorAll('.chart svg')].map((svg) => {
-        const texts = [...svg.querySelectorAll('text')];
-        const style = (node) => getComputedStyle(node);
-        return { height: Math.min(...texts.map((t) => t.getBoundingClientRect().height)),
-                 paper: style(svg.querySelector('rect')).fill,
-                 ink: [...new Set(texts.map((t) => style(t).fill))] }; });""")
-    check(len(charts) >= 3 and min(chart["height"] for chart in charts) >= 9,
-          "the charts' text is drawn 9 pixels high or more " + what, str([c["height"] for c in charts]))
-    page_paper = driver.execute_script("return getComputedStyle(document.querySelector('.wave')).backgroundColor")
-    check(all(chart["paper"] == page_paper for chart in charts)
-          and all(contrast(ink, chart["paper"]) >= 4.5 for chart in charts for ink in chart["ink"]),
-          "the charts are drawn on the card's colour, their text with a contrast of 4.5:1 or more " + what,
-          str(charts[:1]) + " card " + page_paper)
-    run_axe(driver, axe, what)
 
 
 def pitch_words(form):
@@ -437,27 +337,547 @@ def fix_for(fix, name):
                   lambda m: shell_word(stem + "-cycle.wav" if m.group(1) else name), fix)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    for name in ("page", "fdswave", "chart", "wavgen", "reports", "screenshot", "axe-dir"):
-        parser.add_argument("--" + name, required=True)
-    parser.add_argument("--chromium", default="/usr/bin/chromium")
-    parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
-    args = parser.parse_args()
-    axe = axe_source(args.axe_dir)
+def check_listed_cards(run):
+    """The files chosen and dropped, listed in order: each converted one as the native converter's
+    bytes, numbered, with the chart command's image; each refused one with its report, meaning and
+    fix; each sound file said to be one; all announced; each button named with its file."""
+    args, driver, path, reports = run.args, run.driver, run.path, run.reports
+    chosen, sounds, expected, numbers = run.chosen, run.sounds, run.expected, run.numbers
+    choose_and_drop(driver, [path(name) for name in chosen], path("saw.wav"))
 
+    items = cards(driver)
+    names = [item["name"] for item in items]
+    check(names == chosen + ["saw.wav"], "the files are listed in the order given", str(names))
+    # claim.wav's 1.9 GiB were never touched: before, they were all cleared first.
+    peak = renderer_peak_mib(driver.service.process.pid)
+    check(0 < peak < 1024, "claim.wav got its report without the page's memory growing to its claim "
+          "(renderer peak %d MiB)" % peak)
+    numbers = {"lead.wav": "@FM00", "far.wav": "@FM01", "saw.wav": "@FM02"}
+    said = announced(driver)
+    for item in items:
+        name = item["name"]
+        want = expected[name].decode("utf-8")
+        if name in numbers:
+            check(item["definition"] == want, name + ": the definition is the native bytes",
+                  repr(item["definition"]) + "\n" + repr(want))
+            check(item["number"] == numbers[name] and item["shown"] == want.replace("@FM00", numbers[name], 1),
+                  name + ": numbered " + numbers[name] + ", in its box too", repr(item["number"]))
+            chart = subprocess.run([args.chart, path(name)], capture_output=True,
+                                   check=True).stdout.decode("utf-8")
+            shapes = tree(chart)
+            check(item["svg"] is not None and tree(item["svg"]) == shapes,
+                  name + ": the chart is the chart command's image, element for element",
+                  str(item["svg"])[:300])
+            kinds = sorted({node[0].split("}")[-1] for node in shapes[3]})
+            checks.note("chart elements: " + ", ".join(kinds))
+            check(name + " converted as " + numbers[name] in said,
+                  name + ": announced as converted with its number", "\n".join(said))
+            entries = entries_of(want)
+            low, high = min(entries), max(entries)
+            check((item["steps"] or "").startswith("Uses %d of the 64 steps (%d to %d)."
+                                                   % (high - low + 1, low, high))
+                  and ("A quiet wave" in item["steps"]) == (high - low + 1 <= 32),
+                  name + ": says how many of the 64 steps its table uses", repr(item["steps"]))
+        else:
+            check(item["report"] == want, name + ": the report is the native bytes",
+                  repr(item["report"]) + "\n" + repr(want))
+            checkpoint = want.split("\n")[0].split(" ")[1]
+            meaning, fix = reports[checkpoint]
+            fix = fix_for(fix, name)
+            check(item["meaning"] == meaning and item["fix"] == fix,
+                  name + ": shows the meaning and the fix of " + checkpoint,
+                  repr((item["meaning"], item["fix"])))
+            if name in sounds:
+                # A WAV file that the converter cannot take is a sound
+                # file: what it is, Make one cycle first, the command
+                # line's report and fix folded below it.
+                check(item["number"] == "" and "sound" in item["classes"] and "refused" not in
+                      item["classes"] and item["verdict"] == "sound file"
+                      and (item["what"] or "").startswith(name + " is " + sounds[name])
+                      and item["order"] == ["what", "one-cycle", "command-line"] and not item["open"],
+                      name + ": a sound file's card says what it is and offers Make one cycle first, the "
+                      "command line folded below", str({k: item[k] for k in ("classes", "what", "order")}))
+                check(any(line.startswith(name + " is " + sounds[name]) for line in said),
+                      name + ": announced as a sound file", "\n".join(said))
+            else:
+                check(item["number"] == "" and "refused" in item["classes"],
+                      name + ": refused, with no number")
+                reason = meaning.split(".")[0].split(": ")[0]
+                check(name + " refused: " + reason in said,
+                      name + ": announced as refused, with the reason", "\n".join(said))
+    check(driver.execute_script(
+              "return document.querySelector('#log').getAttribute('aria-live')") == "polite",
+          "the announcements are a live region")
+    for name, checkpoint in (("st.wav", "86"), ("eight.wav", "94"), ("huge.wav", "114")):
+        check(expected[name].startswith(("LINE_NO: " + checkpoint + "\n").encode()),
+              name + " is refused at " + checkpoint + " by the native converter")
+    buttons = [(button.accessible_name, button.find_element(By.CLASS_NAME, "label").text) for button in
+               driver.find_elements(By.CSS_SELECTOR, "#waves button:not([hidden])")]
+    want_buttons = [(kind + " " + name, kind) for name in chosen + ["saw.wav"]
+                    for kind in (["Copy", "Play"] if name in numbers else []) + ["Remove"]]
+    # A refusal of the file's format offers to make one cycle of its sound.
+    want_buttons += [("Make one cycle of " + name, "Make one cycle")
+                     for name in ("st.wav", "eight.wav", "huge-st.wav")]
+    check(sorted(buttons) == sorted(want_buttons),
+          "each card's buttons are named with their file", str(buttons))
+
+
+def check_downloads(run):
+    """The numbered text, and its downloads: both line ends, by a click and by Space, each wave alone."""
+    driver, downloads, numbered, together = run.driver, run.downloads, run.numbered, run.together
+    shown = driver.execute_script("return document.getElementById('combined').textContent")
+    check(shown.encode("utf-8") == together, "the numbered text is shown", repr(shown))
+
+    for ends, want in (("lf", together), ("crlf", together.replace(b"\n", b"\r\n"))):
+        driver.find_element(By.CSS_SELECTOR, 'input[name="ends"][value="%s"]' % ends).click()
+        driver.find_element(By.ID, "download").click()
+        target = os.path.join(downloads, "waves.mml")
+        deadline = time.time() + 30
+        while not os.path.exists(target) and time.time() < deadline:
+            time.sleep(0.2)
+        time.sleep(0.5)
+        data = open(target, "rb").read() if os.path.exists(target) else None
+        check(data == want, "the " + ends + " download holds the exact bytes",
+              repr(data) + "\n" + repr(os.listdir(downloads)))
+        if data is not None:
+            os.remove(target)  # the next download takes the same name
+
+    def downloaded(name, how):
+        """Downloads with a link of the page, by a click or by Space."""
+        target = os.path.join(downloads, name)
+        deadline = time.time() + 30
+        while not os.path.exists(target) and time.time() < deadline:
+            time.sleep(0.2)
+        time.sleep(0.5)
+        data = open(target, "rb").read() if os.path.exists(target) else None
+        if data is not None:
+            os.remove(target)
+        return data
+
+    # With CR LF still chosen: all of them by Space, as on a button; each
+    # wave alone as NAME.mml, by a click and by Space.
+    driver.find_element(By.ID, "download").send_keys(Keys.SPACE)
+    data = downloaded("waves.mml", "Space")
+    check(data == together.replace(b"\n", b"\r\n"), "Space on Download .mml downloads waves.mml",
+          repr(data) + "\n" + repr(os.listdir(downloads)))
+    driver.find_element(By.CSS_SELECTOR, 'input[name="ends"][value="lf"]').click()
+    for name, how in (("lead", "click"), ("saw", "Space")):
+        link = [item.find_element(By.CSS_SELECTOR, "a.download")
+                for item in driver.find_elements(By.CSS_SELECTOR, "#waves > li")
+                if item.find_element(By.TAG_NAME, "h3").text == name + ".wav"][0]
+        check(link.accessible_name == "Download " + name + ".mml" and link.get_attribute("role") == "button",
+              name + ".wav: its own download is a button named Download " + name + ".mml",
+              link.accessible_name)
+        link.click() if how == "click" else link.send_keys(Keys.SPACE)
+        data = downloaded(name + ".mml", how)
+        check(data == numbered[name + ".wav"], name + ".wav: downloaded alone as " + name +
+              ".mml by " + how + ", numbered as in the list", repr(data))
+    driver.find_element(By.CSS_SELECTOR, 'input[name="ends"][value="crlf"]').click()
+
+
+def check_copies(run):
+    """Copy and Copy all, with CR LF and LF, clicked twice; a refused copy says so."""
+    driver, numbered, together = run.driver, run.numbered, run.together
+    # Copies, with CR LF chosen just above: a card's wave with its number
+    # in the list, all of them; each button says so and comes back.
+    copy = card_button(driver, "saw.wav", "copy")
+    copy.click()
+    copy.click()
+    check(label(copy) == "Copied", "saw.wav: Copy clicked twice says Copied", label(copy))
+    check(clipboard(driver).encode() == numbered["saw.wav"].replace(b"\n", b"\r\n"),
+          "saw.wav: Copy gives its wave as numbered in the list, with CR LF line ends",
+          repr(clipboard(driver)))
+    copy_all = driver.find_element(By.ID, "copy-all")
+    copy_all.click()
+    check(clipboard(driver).encode() == together.replace(b"\n", b"\r\n"),
+          "Copy gives all the numbered waves, with CR LF line ends", repr(clipboard(driver)))
+    said = announced(driver)
+    check("Copied saw.wav as @FM02" in said and "Copied all 3 converted waves" in said,
+          "each copy that worked is announced, with the file and its number", "\n".join(said))
+    time.sleep(2)
+    check(label(copy) == "Copy" and label(copy_all) == "Copy",
+          "after a copy, the buttons say Copy again", label(copy) + " " + label(copy_all))
+    driver.find_element(By.CSS_SELECTOR, 'input[name="ends"][value="lf"]').click()
+    card_button(driver, "lead.wav", "copy").click()
+    check(clipboard(driver).encode() == numbered["lead.wav"],
+          "lead.wav: Copy gives its wave with LF line ends", repr(clipboard(driver)))
+    # A clipboard that refuses, and no copy command to fall back on.
+    driver.execute_script("""Object.defineProperty(navigator.clipboard, "writeText",
+            { value: () => Promise.reject(new DOMException("refused", "NotAllowedError")) });
+        document.execCommand = () => false;""")
+    copy.click()
+    time.sleep(0.2)
+    check(label(copy) == "Copy failed", "a refused copy says Copy failed", label(copy))
+    check(any("refused the copy" in line for line in announced(driver)),
+          "a refused copy is announced")
+    time.sleep(2)
+    check(label(copy) == "Copy", "after a refused copy, the button says Copy again", label(copy))
+
+
+def check_copies_by_keyboard(run):
+    """By keyboard, on every path of a copy, the focus stays on Copy."""
+    driver, numbered = run.driver, run.numbered
+    # By keyboard, on every path of a copy, the focus stays on Copy and the
+    # next Tab goes on from there (not from the top of the page).
+    paths = (("refused", "", "Copy failed"),
+             ("with no clipboard API, by the selection's copy",
+              """Object.defineProperty(navigator, "clipboard", { value: undefined, configurable: true });
+              delete document.execCommand;""", "Copied"),
+             ("with the clipboard permission denied",
+              "delete navigator.clipboard;", "Copied"),
+             ("through the clipboard API", "", "Copied"))
+    for what, script, word in paths:
+        if script:
+            driver.execute_script(script)
+        if what.startswith("with the clipboard permission denied"):
+            driver.execute_cdp_cmd("Browser.setPermission", {
+                "permission": {"name": "clipboard-write"}, "setting": "denied"})
+            denied = driver.execute_async_script(
+                "navigator.clipboard.writeText('x').then(() => arguments[0]('written'),"
+                " (e) => arguments[0]('refused'))")
+            check(denied == "refused", "with the permission denied, the clipboard API refuses", denied)
+        if what == "through the clipboard API":
+            driver.execute_cdp_cmd("Browser.grantPermissions", {
+                "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        button = card_button(driver, "lead.wav", "copy")
+        button.send_keys(Keys.ENTER)
+        time.sleep(0.3)
+        focused = driver.switch_to.active_element
+        check(focused == button and label(button) == word,
+              "a copy by keyboard %s says %s and keeps the focus on Copy" % (what, word),
+              "%s %r, says %s" % (focused.tag_name, focused.accessible_name, label(button)))
+        focused.send_keys(Keys.TAB)
+        after = driver.switch_to.active_element
+        check(after.get_attribute("id") != "choose" and after.tag_name != "body"
+              and after.accessible_name == "Download lead.mml",
+              "... and Tab goes on to the card's Download", after.accessible_name)
+    if clipboard(driver).encode() != numbered["lead.wav"]:
+        check(False, "the keyboard's copy through the clipboard API gives lead.wav's wave")
+
+
+def check_requests(run):
+    """No request left the page after its load, and the page logged no error."""
+    args, driver, loaded = run.args, run.driver, run.loaded
+    # Every request: during the load, the page's own files; after it, none
+    # but the download's blob and the worker's.
+    events = loaded + [json.loads(entry["message"])["message"]
+                       for entry in driver.get_log("performance")]
+    requests = [event["params"]["request"]["url"] for event in events
+                if event["method"] == "Network.requestWillBeSent"]
+    page_dir = "file://" + os.path.abspath(args.page) + "/"
+    page_files = {"index.html", "style.css", "reports.js", "converter.js", "app.js", "one_cycle.js",
+                  "play.js"}
+    seen = {url[len(page_dir):] for url in requests if url.startswith(page_dir)}
+    check(seen == page_files, "the log saw the page's own files load", str(sorted(seen)))
+    after = [url for url in requests[len([1 for e in loaded
+                                          if e["method"] == "Network.requestWillBeSent"]):]
+             if not url.startswith("blob:")]
+    outside = [url for url in requests if not url.startswith((page_dir, "blob:"))]
+    check(not after and not outside, "no request left the page after load (%d requests in all)"
+          % len(requests), "\n".join(after + outside))
+
+    errors = [entry["message"] for entry in driver.get_log("browser")
+              if entry["level"] == "SEVERE"]
+    check(not errors, "the page logged no error", "\n".join(errors))
+
+
+def check_widths_and_schemes(run):
+    """The layout at three widths, light and dark, with every kind of card."""
+    args, driver, path, axe = run.args, run.driver, run.path, run.axe
+    # Widths and schemes, with converted, refused, many-cycle and running
+    # cards on the page: the running one is held, its file never handed over.
+    subprocess.run([args.wavgen, "--cycles", "440", "sine", "44100", path("tone.wav")], check=True)
+    shutil.copy(path("lead.wav"), path("held.wav"))
+    driver.execute_script("""const post = Worker.prototype.postMessage;
+        Worker.prototype.postMessage = function (message) {
+            if (!(message.file && message.file.name === "held.wav")) return post.apply(this, arguments);
+        };""")
+    driver.find_element(By.ID, "files").send_keys(path("tone.wav"))
+    wait_settled(driver)
+    driver.find_element(By.ID, "files").send_keys(path("held.wav"))
+    time.sleep(0.5)
+    check(driver.execute_script("""const li = document.querySelector('#waves > li:last-child');
+            return li.querySelector('h3').textContent === 'held.wav' && !li.querySelector('.stop').hidden
+                && li.querySelector('progress') !== null;"""), "held.wav shows as running")
+    for width in (1280, 390, 320):
+        for scheme in ("light", "dark"):
+            browser.layout_checks(driver, width, scheme, axe, checks)
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+    for name in ("held.wav", "tone.wav"):
+        card_button(driver, name, "remove").click()
+
+
+def check_remove_clear_undo(run):
+    """Remove, Clear and Undo by keyboard, and where they leave the focus."""
+    driver, numbered = run.driver, run.numbered
+    # By keyboard: Remove moves the focus to the next card's Remove,
+    # Clear to Choose files.
+    card_button(driver, "st.wav", "remove").send_keys(Keys.ENTER)
+    focused = driver.switch_to.active_element
+    check(focused.accessible_name == "Remove eight.wav",
+          "after Remove, the focus is on the next card's Remove", focused.accessible_name)
+    names = [item["name"] for item in cards(driver)]
+    check(names == ["lead.wav", "eight.wav", "huge.wav", "huge-st.wav", "far.wav", "claim.wav", "saw.wav"],
+          "Remove takes the card off the list", str(names))
+    card_button(driver, "saw.wav", "remove").send_keys(Keys.ENTER)
+    check(driver.switch_to.active_element.accessible_name == "Remove claim.wav",
+          "after removing the last card, the focus is on the one before")
+    before = cards(driver)
+    driver.find_element(By.ID, "clear").send_keys(Keys.ENTER)
+    check(driver.switch_to.active_element.get_attribute("id") == "choose" and not cards(driver),
+          "Clear empties the list and leaves the focus on Choose files")
+    # A Clear by mistake: Undo, the next stop after Choose files, brings all back.
+    driver.switch_to.active_element.send_keys(Keys.TAB)
+    undo = driver.switch_to.active_element
+    check(undo.get_attribute("id") == "undo" and undo.accessible_name == "Undo the Clear of 6 files",
+          "after Clear, Tab reaches Undo", undo.accessible_name)
+    undo.send_keys(Keys.ENTER)
+    check(cards(driver) == before and not driver.find_element(By.ID, "undo").is_displayed()
+          and driver.switch_to.active_element.accessible_name == "Remove lead.wav",
+          "Undo brings back the cleared list as it was, the focus on its first card",
+          str([item["name"] for item in cards(driver)]))
+    check(driver.execute_script("return document.getElementById('combined').textContent").encode()
+          == numbered["lead.wav"] + numbered["far.wav"], "after Undo, the numbered text is back")
+    driver.find_element(By.ID, "clear").send_keys(Keys.ENTER)
+    check(not cards(driver), "Clear empties the list again")
+
+
+def check_stop_and_removed_files(run):
+    """Files removed while another converts, Stop, and a file gone from the disk."""
+    args, driver, path, page_url = run.args, run.driver, run.path, run.page_url
+    # Files removed while a long one converts are never converted; Stop
+    # ends the long one; a file gone from the disk fails alone.
+    driver.get(page_url)
+    slow_size = 768 << 20
+    sparse_wav(path("slow.wav"), 1, slow_size, slow_size + 44)
+    for name in ("one.wav", "two.wav", "gone.wav", "after.wav", "next.wav"):
+        subprocess.run([args.wavgen, "sine", "100", path(name)], check=True)
+    driver.execute_script("""window.posted = [];
+        window.progressed = [];
+        new MutationObserver((records) => records.forEach((record) => progressed.push(record.target.value)))
+            .observe(document.getElementById('waves'),
+                     { subtree: true, attributes: true, attributeFilter: ['value'] });
+        const post = Worker.prototype.postMessage;
+        Worker.prototype.postMessage = function (message) {
+            if (message.file) window.posted.push(message.file.name + ":" + message.steps.join("+"));
+            return post.apply(this, arguments);
+        };""")
+    driver.find_element(By.ID, "files").send_keys(
+        "\n".join(path(name) for name in ("slow.wav", "one.wav", "two.wav", "gone.wav", "after.wav")))
+    deadline = time.time() + 30
+    while not driver.execute_script("return document.querySelector('#waves progress') !== null") \
+            and time.time() < deadline:
+        time.sleep(0.01)
+    running = driver.execute_script("""const names = [...document.querySelectorAll('#waves h3')];
+        const card = (name) => names.find((h) => h.textContent === name).closest('li');
+        const running = !card('slow.wav').querySelector('.stop').hidden;
+        card('one.wav').querySelector('.remove').click();
+        card('two.wav').querySelector('.remove').click();
+        return running;""")
+    os.remove(path("gone.wav"))
+    check(running, "slow.wav was still converting when two waiting files were removed")
+    # Its progress moves within the converter's first read of 64 MiB, a
+    # slice at a time, not only when that read ends.
+    deadline = time.time() + 30
+    within = []
+    while not within and time.time() < deadline:
+        within = [value for value in driver.execute_script("return window.progressed")
+                  if 0 < value < 64 << 20]
+        time.sleep(0.01)
+    check(bool(within), "slow.wav's progress moves within its first read",
+          str(driver.execute_script("return window.progressed")))
+    card_button(driver, "slow.wav", "stop").click()
+    check(driver.switch_to.active_element.accessible_name == "Remove slow.wav",
+          "after Stop, the focus is on the card's Remove")
+    wait_settled(driver)
+    items = {item["name"]: item for item in cards(driver)}
+    posted = driver.execute_script("return window.posted")
+    check(posted == ["slow.wav:convert", "gone.wav:convert", "after.wav:convert", "after.wav:chart"],
+          "the removed files were never handed to the converter", str(posted))
+    check(items["slow.wav"]["verdict"] == "stopped" and items["slow.wav"]["number"] == ""
+          and items["slow.wav"]["definition"] is None, "Stop leaves slow.wav unconverted",
+          str(items["slow.wav"]))
+    check(items["gone.wav"]["verdict"] == "not read" and
+          (items["gone.wav"]["error"] or "").startswith("Cannot convert gone.wav: ")
+          and "deleted since it was chosen" in items["gone.wav"]["error"],
+          "the file gone from the disk fails on its own card, saying why", str(items["gone.wav"]))
+    check(items["after.wav"]["definition"] == native(args.fdswave, path("after.wav"))[0].decode()
+          and items["after.wav"]["number"] == "@FM00",
+          "the file after them converts as @FM00", str(items["after.wav"]))
+    os.remove(path("slow.wav"))
+
+
+def check_large_file(run):
+    """A file of 300 MiB of samples, and a small one after it."""
+    args, driver, path = run.args, run.driver, run.path
+    # A file whose samples take more memory than a worker keeps, and a
+    # small one after it: the small one's definition does not wait for
+    # the large one's chart, which another worker draws; both are the
+    # commands' own.
+    sparse_wav(path("big.wav"), 1, 300 << 20, (300 << 20) + 44)
+    driver.execute_script("""window.seen = [];
+        new MutationObserver(() => {
+            for (const [name, what, selector] of [["big.wav", "chart", ".chart svg"],
+                                                  ["next.wav", "definition", "pre.definition"]]) {
+                const head = [...document.querySelectorAll('#waves h3')].find((h) => h.textContent === name);
+                const key = name + " " + what;
+                if (head && head.closest('li').querySelector(selector) && !seen.includes(key)) seen.push(key);
+            }
+        }).observe(document.getElementById('waves'), { subtree: true, childList: true });""")
+    driver.find_element(By.ID, "files").send_keys(path("big.wav") + "\n" + path("next.wav"))
+    # A keyboard user waits on big.wav's Stop until the file ends.
+    deadline = time.time() + 60
+    while time.time() < deadline and not driver.execute_script(
+            """const big = [...document.querySelectorAll('#waves h3')].find((h) => h.textContent === 'big.wav');
+            const stop = big && big.closest('li').querySelector('.stop');
+            if (!stop || stop.hidden) return false;
+            stop.focus();
+            return document.activeElement === stop;"""):
+        time.sleep(0.01)
+    wait_settled(driver)
+    focused = driver.switch_to.active_element
+    check(focused.accessible_name == "Copy big.wav",
+          "after the file's end overtakes a Stop, the focus is on the card's Copy", focused.accessible_name)
+    big = cards(driver)[-2]
+    chart = subprocess.run([args.chart, path("big.wav")], capture_output=True,
+                           check=True).stdout.decode("utf-8")
+    check(big["definition"] == native(args.fdswave, path("big.wav"))[0].decode()
+          and big["svg"] is not None and tree(big["svg"]) == tree(chart),
+          "big.wav (300 MiB of samples): the definition and the chart are the commands'",
+          str(big)[:300])
+    posted = driver.execute_script("return window.posted")
+    check(posted[-4:] == ["big.wav:convert", "big.wav:chart", "next.wav:convert", "next.wav:chart"],
+          "big.wav: its chart is drawn apart from the conversions", str(posted))
+    seen = driver.execute_script("return window.seen")
+    check(seen == ["next.wav definition", "big.wav chart"],
+          "the file after big.wav got its definition before big.wav's chart was drawn", str(seen))
+    os.remove(path("big.wav"))
+
+
+def check_folders(run):
+    """A folder chosen or dropped on the page opened from the disk."""
+    driver, path = run.driver, run.path
+    # A folder, chosen and dropped: said to be a folder, with what to do.
+    folder = path("sounds")
+    os.mkdir(folder)
+    driver.find_element(By.ID, "files").send_keys(folder)
+    wait_settled(driver)
+    for kind in ("dragEnter", "dragOver", "drop"):
+        driver.execute_cdp_cmd("Input.dispatchDragEvent", {
+            "type": kind, "x": 30, "y": 30,
+            "data": {"items": [], "files": [folder], "dragOperationsMask": 1}})
+    wait_settled(driver)
+    shown = [item for item in cards(driver) if item["name"] == "sounds"]
+    check(len(shown) == 2 and "most likely it is a folder (choose the .wav files inside it instead)"
+          in (shown[0]["error"] or ""), "a chosen folder is said to be a folder, with what to do",
+          str(shown))
+    check(len(shown) == 2 and shown[1]["verdict"] == "folder" and "it is a folder, and the browser does "
+          "not let this page look inside it: drop or choose the .wav files inside it instead"
+          in (shown[1]["error"] or ""),
+          "a folder dropped on the page opened from disk is said to be a folder, with what to do",
+          str(shown))
+    said = announced(driver)
+    check(any(line.startswith("sounds not converted: it is a folder") for line in said),
+          "a dropped folder is announced as a folder", "\n".join(said))
+    # No message names a browser's error (NotFoundError and the like).
+    words = driver.execute_script("return document.querySelector('main').innerText + '\\n' + "
+                                  "document.getElementById('log').textContent")
+    raw = re.findall(r"\b[A-Za-z]*(?:Error|Exception)\b", words)
+    check(not raw, "no message names a browser's error", str(raw))
+
+
+def check_without_javascript(run):
+    """With JavaScript off, the page says so."""
+    driver, page_url = run.driver, run.page_url
+    # With JavaScript off, the page says so and offers no button.
+    driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+    driver.get(page_url)
+    note = driver.find_element(By.CSS_SELECTOR, "main").text
+    check("JavaScript" in note and not driver.find_element(By.ID, "choose").is_displayed(),
+          "with JavaScript off, the page says so and shows no Choose files", note)
+    driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+
+
+def check_served(run):
+    """Served by a static web server: it converts, and takes a dropped folder's files."""
+    args, driver, path, expected = run.args, run.driver, run.path, run.expected
+    # Served by a static web server, the page works the same.
+    handler = functools.partial(QuietHandler, directory=args.page)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        driver.get("http://127.0.0.1:%d/index.html" % server.server_port)
+        driver.find_element(By.ID, "files").send_keys(path("lead.wav"))
+        deadline = time.time() + 60
+        shown = None
+        while shown is None and time.time() < deadline:
+            time.sleep(0.2)
+            shown = driver.execute_script(
+                "const e = document.querySelector('#waves pre.definition'); return e && e.textContent")
+        check(shown is not None and shown.encode("utf-8") == expected["lead.wav"],
+              "served over HTTP, the page converts as well", repr(shown))
+        # Served, a dropped folder's .wav files take its place, in the order
+        # of their paths, the folders inside it included; other files stay
+        # out. An empty folder is said to be one.
+        os.makedirs(os.path.join(path("kit"), "more"))
+        shutil.copy(path("lead.wav"), os.path.join(path("kit"), "b.wav"))
+        shutil.copy(path("saw.wav"), os.path.join(path("kit"), "more", "a.wav"))
+        with open(os.path.join(path("kit"), "notes.txt"), "w") as notes:
+            notes.write("not a wave\n")
+        for folder in ("kit", "sounds"):
+            for kind in ("dragEnter", "dragOver", "drop"):
+                driver.execute_cdp_cmd("Input.dispatchDragEvent", {
+                    "type": kind, "x": 30, "y": 30,
+                    "data": {"items": [], "files": [path(folder)], "dragOperationsMask": 1}})
+            deadline = time.time() + 30
+            while len(cards(driver)) < (3 if folder == "kit" else 4) and time.time() < deadline:
+                time.sleep(0.1)
+        wait_settled(driver)
+        added = [(item["name"], item["definition"], item["error"]) for item in cards(driver)[1:]]
+        check(added[:2] == [("b.wav", native(args.fdswave, path("lead.wav"))[0].decode(), None),
+                            ("a.wav", native(args.fdswave, path("saw.wav"))[0].decode(), None)],
+              "a dropped folder's .wav files are added in the order of their paths and converted",
+              repr(added)[:300])
+        check("kit is a folder: its 2 sound files are added" in announced(driver),
+              "the folder's files are announced")
+        check(len(added) == 3 and added[2][0] == "sounds" and "it is a folder with no sound file in it: "
+              "drop or choose sound files, or a folder that holds them" in (added[2][2] or ""),
+              "a dropped folder without .wav files is said to be one, with what to do", repr(added[2:]))
+    finally:
+        server.shutdown()
+
+
+def take_screenshot(run):
+    """The screenshot: the page opened from disk, as the checks above saw it."""
+    args, driver, path, page_url, chosen = run.args, run.driver, run.path, run.page_url, run.chosen
+    # The screenshot: the page opened from disk, as the checks above saw it.
+    driver.get(page_url)
+    choose_and_drop(driver, [path(name) for name in chosen], path("saw.wav"))
+
+    height = driver.execute_script("return document.documentElement.scrollHeight")
+    driver.set_window_size(1100, min(height + 40, 4000))
+    driver.execute_script("window.scrollTo(0, 0)")
+    driver.save_screenshot(args.screenshot)
+    checks.note("screenshot: " + args.screenshot)
+
+
+def table_of_reports(path):
+    """Each checkpoint's meaning and fix, from the table of reports."""
     reports = {}
-    with open(args.reports, encoding="utf-8") as table:
+    with open(path, encoding="utf-8") as table:
         lines = table.read().split("\n")
     assert lines[0] == "checkpoint\tmessage\tmeaning\tfix", lines[0]
     for line in filter(None, lines[1:]):
         checkpoint, _message, meaning, fix = line.split("\t")
         reports[checkpoint] = (meaning, fix)
+    return reports
 
-    work = tempfile.mkdtemp(prefix="fdswave-page-")
-    downloads = os.path.join(work, "downloads")
-    os.mkdir(downloads)
-    path = lambda name: os.path.join(work, name)
+
+def make_files(args, path):
+    """The files chosen, the one dropped, and what the native converter makes
+    of each: the names chosen, the sound files among them, and the bytes."""
+
     subprocess.run([args.wavgen, "sine", "100", path("lead.wav")], check=True)
     subprocess.run([args.wavgen, "saw", "64", path("saw.wav")], check=True)
     with open(path("st.wav"), "wb") as out:
@@ -502,519 +922,61 @@ def main():
     expected["huge.wav"] = native(args.fdswave, path("huge.wav"), 1 << 30)[0]
     check(expected["huge.wav"] == b"LINE_NO: 114\n*** Can't allocate memory\n\n",
           "the native converter refuses the huge file at 114 under a 1 GiB limit")
+    return chosen, sounds, expected
 
-    options = webdriver.ChromeOptions()
-    options.binary_location = args.chromium
-    # Chromium's own traffic off, so that what is counted is the page's.
-    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                 "--disable-background-networking", "--disable-component-update",
-                 "--disable-default-apps", "--disable-sync", "--no-first-run",
-                 "--disable-domain-reliability", "--disable-client-side-phishing-detection",
-                 "--disable-breakpad", "--metrics-recording-only", "--no-pings",
-                 "--disable-features=OptimizationHints,Translate,MediaRouter,"
-                 "AutofillServerCommunication,CertificateTransparencyComponentUpdater",
-                 "--window-size=1100,900"):
-        options.add_argument(flag)
-    options.add_experimental_option("prefs", {"download.default_directory": downloads,
-                                              "download.prompt_for_download": False,
-                                              # both downloads, without asking
-                                              "profile.default_content_setting_values."
-                                              "automatic_downloads": 1})
-    options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
-    service = Service(args.chromedriver)
-    driver = webdriver.Chrome(service=service, options=options)
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("page", "fdswave", "chart", "wavgen", "reports", "screenshot", "axe-dir"):
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--chromium", default="/usr/bin/chromium")
+    parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
+    args = parser.parse_args()
+    axe = browser.axe_source(args.axe_dir)
+    reports = table_of_reports(args.reports)
+
+    work = tempfile.mkdtemp(prefix="fdswave-page-")
+    downloads = os.path.join(work, "downloads")
+    os.mkdir(downloads)
+    path = lambda name: os.path.join(work, name)
+    chosen, sounds, expected = make_files(args, path)
+    # The converted waves' numbers in the list, and their text so numbered.
+    numbers = {"lead.wav": "@FM00", "far.wav": "@FM01", "saw.wav": "@FM02"}
+    numbered = {name: expected[name].replace(b"@FM00", numbers[name].encode(), 1)
+                for name in ("lead.wav", "far.wav", "saw.wav")}
+    together = numbered["lead.wav"] + numbered["far.wav"] + numbered["saw.wav"]
+
+    driver = browser.start_chromium(args, downloads, count_requests=True)
     try:
-        driver.execute_cdp_cmd("Browser.setDownloadBehavior",
-                               {"behavior": "allow", "downloadPath": downloads})
         driver.execute_cdp_cmd("Browser.grantPermissions",
                                {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-        page_url = "file://" + os.path.abspath(os.path.join(args.page, "index.html"))
+        page_url = browser.page_url(args.page)
         driver.get(page_url)
         loaded = [json.loads(entry["message"])["message"]
                   for entry in driver.get_log("performance")]
-
-        choose_and_drop(driver, [path(name) for name in chosen], path("saw.wav"))
-
-        items = cards(driver)
-        names = [item["name"] for item in items]
-        check(names == chosen + ["saw.wav"], "the files are listed in the order given", str(names))
-        # claim.wav's 1.9 GiB were never touched: before, they were all cleared first.
-        peak = renderer_peak_mib(service.process.pid)
-        check(0 < peak < 1024, "claim.wav got its report without the page's memory growing to its claim "
-              "(renderer peak %d MiB)" % peak)
-        numbers = {"lead.wav": "@FM00", "far.wav": "@FM01", "saw.wav": "@FM02"}
-        said = announced(driver)
-        for item in items:
-            name = item["name"]
-            want = expected[name].decode("utf-8")
-            if name in numbers:
-                check(item["definition"] == want, name + ": the definition is the native bytes",
-                      repr(item["definition"]) + "\n" + repr(want))
-                check(item["number"] == numbers[name] and item["shown"] == want.replace("@FM00", numbers[name], 1),
-                      name + ": numbered " + numbers[name] + ", in its box too", repr(item["number"]))
-                chart = subprocess.run([args.chart, path(name)], capture_output=True,
-                                       check=True).stdout.decode("utf-8")
-                shapes = tree(chart)
-                check(item["svg"] is not None and tree(item["svg"]) == shapes,
-                      name + ": the chart is the chart command's image, element for element",
-                      str(item["svg"])[:300])
-                kinds = sorted({node[0].split("}")[-1] for node in shapes[3]})
-                print("       chart elements: " + ", ".join(kinds))
-                check(name + " converted as " + numbers[name] in said,
-                      name + ": announced as converted with its number", "\n".join(said))
-                entries = [int(word) for word in want[want.index("{") + 1:want.index("}")].split()]
-                low, high = min(entries), max(entries)
-                check((item["steps"] or "").startswith("Uses %d of the 64 steps (%d to %d)."
-                                                       % (high - low + 1, low, high))
-                      and ("A quiet wave" in item["steps"]) == (high - low + 1 <= 32),
-                      name + ": says how many of the 64 steps its table uses", repr(item["steps"]))
-            else:
-                check(item["report"] == want, name + ": the report is the native bytes",
-                      repr(item["report"]) + "\n" + repr(want))
-                checkpoint = want.split("\n")[0].split(" ")[1]
-                meaning, fix = reports[checkpoint]
-                fix = fix_for(fix, name)
-                check(item["meaning"] == meaning and item["fix"] == fix,
-                      name + ": shows the meaning and the fix of " + checkpoint,
-                      repr((item["meaning"], item["fix"])))
-                if name in sounds:
-                    # A WAV file that the converter cannot take is a sound
-                    # file: what it is, Make one cycle first, the command
-                    # line's report and fix folded below it.
-                    check(item["number"] == "" and "sound" in item["classes"] and "refused" not in
-                          item["classes"] and item["verdict"] == "sound file"
-                          and (item["what"] or "").startswith(name + " is " + sounds[name])
-                          and item["order"] == ["what", "one-cycle", "command-line"] and not item["open"],
-                          name + ": a sound file's card says what it is and offers Make one cycle first, the "
-                          "command line folded below", str({k: item[k] for k in ("classes", "what", "order")}))
-                    check(any(line.startswith(name + " is " + sounds[name]) for line in said),
-                          name + ": announced as a sound file", "\n".join(said))
-                else:
-                    check(item["number"] == "" and "refused" in item["classes"],
-                          name + ": refused, with no number")
-                    reason = meaning.split(".")[0].split(": ")[0]
-                    check(name + " refused: " + reason in said,
-                          name + ": announced as refused, with the reason", "\n".join(said))
-        check(driver.execute_script(
-                  "return document.querySelector('#log').getAttribute('aria-live')") == "polite",
-              "the announcements are a live region")
-        for name, checkpoint in (("st.wav", "86"), ("eight.wav", "94"), ("huge.wav", "114")):
-            check(expected[name].startswith(("LINE_NO: " + checkpoint + "\n").encode()),
-                  name + " is refused at " + checkpoint + " by the native converter")
-        buttons = [(button.accessible_name, button.find_element(By.CLASS_NAME, "label").text) for button in
-                   driver.find_elements(By.CSS_SELECTOR, "#waves button:not([hidden])")]
-        want_buttons = [(kind + " " + name, kind) for name in chosen + ["saw.wav"]
-                        for kind in (["Copy", "Play"] if name in numbers else []) + ["Remove"]]
-        # A refusal of the file's format offers to make one cycle of its sound.
-        want_buttons += [("Make one cycle of " + name, "Make one cycle")
-                         for name in ("st.wav", "eight.wav", "huge-st.wav")]
-        check(sorted(buttons) == sorted(want_buttons),
-              "each card's buttons are named with their file", str(buttons))
-
-        numbered = {name: expected[name].replace(b"@FM00", numbers[name].encode(), 1)
-                    for name in ("lead.wav", "far.wav", "saw.wav")}
-        together = numbered["lead.wav"] + numbered["far.wav"] + numbered["saw.wav"]
-        shown = driver.execute_script("return document.getElementById('combined').textContent")
-        check(shown.encode("utf-8") == together, "the numbered text is shown", repr(shown))
-
-        for ends, want in (("lf", together), ("crlf", together.replace(b"\n", b"\r\n"))):
-            driver.find_element(By.CSS_SELECTOR, 'input[name="ends"][value="%s"]' % ends).click()
-            driver.find_element(By.ID, "download").click()
-            target = os.path.join(downloads, "waves.mml")
-            deadline = time.time() + 30
-            while not os.path.exists(target) and time.time() < deadline:
-                time.sleep(0.2)
-            time.sleep(0.5)
-            data = open(target, "rb").read() if os.path.exists(target) else None
-            check(data == want, "the " + ends + " download holds the exact bytes",
-                  repr(data) + "\n" + repr(os.listdir(downloads)))
-            if data is not None:
-                os.remove(target)  # the next download takes the same name
-
-        def downloaded(name, how):
-            """Downloads with a link of the page, by a click or by Space."""
-            target = os.path.join(downloads, name)
-            deadline = time.time() + 30
-            while not os.path.exists(target) and time.time() < deadline:
-                time.sleep(0.2)
-            time.sleep(0.5)
-            data = open(target, "rb").read() if os.path.exists(target) else None
-            if data is not None:
-                os.remove(target)
-            return data
-
-        # With CR LF still chosen: all of them by Space, as on a button; each
-        # wave alone as NAME.mml, by a click and by Space.
-        driver.find_element(By.ID, "download").send_keys(Keys.SPACE)
-        data = downloaded("waves.mml", "Space")
-        check(data == together.replace(b"\n", b"\r\n"), "Space on Download .mml downloads waves.mml",
-              repr(data) + "\n" + repr(os.listdir(downloads)))
-        driver.find_element(By.CSS_SELECTOR, 'input[name="ends"][value="lf"]').click()
-        for name, how in (("lead", "click"), ("saw", "Space")):
-            link = [item.find_element(By.CSS_SELECTOR, "a.download")
-                    for item in driver.find_elements(By.CSS_SELECTOR, "#waves > li")
-                    if item.find_element(By.TAG_NAME, "h3").text == name + ".wav"][0]
-            check(link.accessible_name == "Download " + name + ".mml" and link.get_attribute("role") == "button",
-                  name + ".wav: its own download is a button named Download " + name + ".mml",
-                  link.accessible_name)
-            link.click() if how == "click" else link.send_keys(Keys.SPACE)
-            data = downloaded(name + ".mml", how)
-            check(data == numbered[name + ".wav"], name + ".wav: downloaded alone as " + name +
-                  ".mml by " + how + ", numbered as in the list", repr(data))
-        driver.find_element(By.CSS_SELECTOR, 'input[name="ends"][value="crlf"]').click()
-
-        # Copies, with CR LF chosen just above: a card's wave with its number
-        # in the list, all of them; each button says so and comes back.
-        copy = card_button(driver, "saw.wav", "copy")
-        copy.click()
-        copy.click()
-        check(label(copy) == "Copied", "saw.wav: Copy clicked twice says Copied", label(copy))
-        check(clipboard(driver).encode() == numbered["saw.wav"].replace(b"\n", b"\r\n"),
-              "saw.wav: Copy gives its wave as numbered in the list, with CR LF line ends",
-              repr(clipboard(driver)))
-        copy_all = driver.find_element(By.ID, "copy-all")
-        copy_all.click()
-        check(clipboard(driver).encode() == together.replace(b"\n", b"\r\n"),
-              "Copy gives all the numbered waves, with CR LF line ends", repr(clipboard(driver)))
-        said = announced(driver)
-        check("Copied saw.wav as @FM02" in said and "Copied all 3 converted waves" in said,
-              "each copy that worked is announced, with the file and its number", "\n".join(said))
-        time.sleep(2)
-        check(label(copy) == "Copy" and label(copy_all) == "Copy",
-              "after a copy, the buttons say Copy again", label(copy) + " " + label(copy_all))
-        driver.find_element(By.CSS_SELECTOR, 'input[name="ends"][value="lf"]').click()
-        card_button(driver, "lead.wav", "copy").click()
-        check(clipboard(driver).encode() == numbered["lead.wav"],
-              "lead.wav: Copy gives its wave with LF line ends", repr(clipboard(driver)))
-        # A clipboard that refuses, and no copy command to fall back on.
-        driver.execute_script("""Object.defineProperty(navigator.clipboard, "writeText",
-                { value: () => Promise.reject(new DOMException("refused", "NotAllowedError")) });
-            document.execCommand = () => false;""")
-        copy.click()
-        time.sleep(0.2)
-        check(label(copy) == "Copy failed", "a refused copy says Copy failed", label(copy))
-        check(any("refused the copy" in line for line in announced(driver)),
-              "a refused copy is announced")
-        time.sleep(2)
-        check(label(copy) == "Copy", "after a refused copy, the button says Copy again", label(copy))
-
-        # By keyboard, on every path of a copy, the focus stays on Copy and the
-        # next Tab goes on from there (not from the top of the page).
-        paths = (("refused", "", "Copy failed"),
-                 ("with no clipboard API, by the selection's copy",
-                  """Object.defineProperty(navigator, "clipboard", { value: undefined, configurable: true });
-                  delete document.execCommand;""", "Copied"),
-                 ("with the clipboard permission denied",
-                  "delete navigator.clipboard;", "Copied"),
-                 ("through the clipboard API", "", "Copied"))
-        for what, script, word in paths:
-            if script:
-                driver.execute_script(script)
-            if what.startswith("with the clipboard permission denied"):
-                driver.execute_cdp_cmd("Browser.setPermission", {
-                    "permission": {"name": "clipboard-write"}, "setting": "denied"})
-                denied = driver.execute_async_script(
-                    "navigator.clipboard.writeText('x').then(() => arguments[0]('written'),"
-                    " (e) => arguments[0]('refused'))")
-                check(denied == "refused", "with the permission denied, the clipboard API refuses", denied)
-            if what == "through the clipboard API":
-                driver.execute_cdp_cmd("Browser.grantPermissions", {
-                    "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-            button = card_button(driver, "lead.wav", "copy")
-            button.send_keys(Keys.ENTER)
-            time.sleep(0.3)
-            focused = driver.switch_to.active_element
-            check(focused == button and label(button) == word,
-                  "a copy by keyboard %s says %s and keeps the focus on Copy" % (what, word),
-                  "%s %r, says %s" % (focused.tag_name, focused.accessible_name, label(button)))
-            focused.send_keys(Keys.TAB)
-            after = driver.switch_to.active_element
-            check(after.get_attribute("id") != "choose" and after.tag_name != "body"
-                  and after.accessible_name == "Download lead.mml",
-                  "... and Tab goes on to the card's Download", after.accessible_name)
-        if clipboard(driver).encode() != numbered["lead.wav"]:
-            check(False, "the keyboard's copy through the clipboard API gives lead.wav's wave")
-
-        # Every request: during the load, the page's own files; after it, none
-        # but the download's blob and the worker's.
-        events = loaded + [json.loads(entry["message"])["message"]
-                           for entry in driver.get_log("performance")]
-        requests = [event["params"]["request"]["url"] for event in events
-                    if event["method"] == "Network.requestWillBeSent"]
-        page_dir = "file://" + os.path.abspath(args.page) + "/"
-        page_files = {"index.html", "style.css", "reports.js", "converter.js", "app.js", "one_cycle.js",
-                      "play.js"}
-        seen = {url[len(page_dir):] for url in requests if url.startswith(page_dir)}
-        check(seen == page_files, "the log saw the page's own files load", str(sorted(seen)))
-        after = [url for url in requests[len([1 for e in loaded
-                                              if e["method"] == "Network.requestWillBeSent"]):]
-                 if not url.startswith("blob:")]
-        outside = [url for url in requests if not url.startswith((page_dir, "blob:"))]
-        check(not after and not outside, "no request left the page after load (%d requests in all)"
-              % len(requests), "\n".join(after + outside))
-
-        errors = [entry["message"] for entry in driver.get_log("browser")
-                  if entry["level"] == "SEVERE"]
-        check(not errors, "the page logged no error", "\n".join(errors))
-
-        # Widths and schemes, with converted, refused, many-cycle and running
-        # cards on the page: the running one is held, its file never handed over.
-        subprocess.run([args.wavgen, "--cycles", "440", "sine", "44100", path("tone.wav")], check=True)
-        shutil.copy(path("lead.wav"), path("held.wav"))
-        driver.execute_script("""const post = Worker.prototype.postMessage;
-            Worker.prototype.postMessage = function (message) {
-                if (!(message.file && message.file.name === "held.wav")) return post.apply(this, arguments);
-            };""")
-        driver.find_element(By.ID, "files").send_keys(path("tone.wav"))
-        wait_settled(driver)
-        driver.find_element(By.ID, "files").send_keys(path("held.wav"))
-        time.sleep(0.5)
-        check(driver.execute_script("""const li = document.querySelector('#waves > li:last-child');
-                return li.querySelector('h3').textContent === 'held.wav' && !li.querySelector('.stop').hidden
-                    && li.querySelector('progress') !== null;"""), "held.wav shows as running")
-        for width in (1280, 390, 320):
-            for scheme in ("light", "dark"):
-                layout_checks(driver, width, scheme, axe)
-        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
-        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
-        for name in ("held.wav", "tone.wav"):
-            card_button(driver, name, "remove").click()
-
-        # By keyboard: Remove moves the focus to the next card's Remove,
-        # Clear to Choose files.
-        card_button(driver, "st.wav", "remove").send_keys(Keys.ENTER)
-        focused = driver.switch_to.active_element
-        check(focused.accessible_name == "Remove eight.wav",
-              "after Remove, the focus is on the next card's Remove", focused.accessible_name)
-        names = [item["name"] for item in cards(driver)]
-        check(names == ["lead.wav", "eight.wav", "huge.wav", "huge-st.wav", "far.wav", "claim.wav", "saw.wav"],
-              "Remove takes the card off the list", str(names))
-        card_button(driver, "saw.wav", "remove").send_keys(Keys.ENTER)
-        check(driver.switch_to.active_element.accessible_name == "Remove claim.wav",
-              "after removing the last card, the focus is on the one before")
-        before = cards(driver)
-        driver.find_element(By.ID, "clear").send_keys(Keys.ENTER)
-        check(driver.switch_to.active_element.get_attribute("id") == "choose" and not cards(driver),
-              "Clear empties the list and leaves the focus on Choose files")
-        # A Clear by mistake: Undo, the next stop after Choose files, brings all back.
-        driver.switch_to.active_element.send_keys(Keys.TAB)
-        undo = driver.switch_to.active_element
-        check(undo.get_attribute("id") == "undo" and undo.accessible_name == "Undo the Clear of 6 files",
-              "after Clear, Tab reaches Undo", undo.accessible_name)
-        undo.send_keys(Keys.ENTER)
-        check(cards(driver) == before and not driver.find_element(By.ID, "undo").is_displayed()
-              and driver.switch_to.active_element.accessible_name == "Remove lead.wav",
-              "Undo brings back the cleared list as it was, the focus on its first card",
-              str([item["name"] for item in cards(driver)]))
-        check(driver.execute_script("return document.getElementById('combined').textContent").encode()
-              == numbered["lead.wav"] + numbered["far.wav"], "after Undo, the numbered text is back")
-        driver.find_element(By.ID, "clear").send_keys(Keys.ENTER)
-        check(not cards(driver), "Clear empties the list again")
-
-        # Files removed while a long one converts are never converted; Stop
-        # ends the long one; a file gone from the disk fails alone.
-        driver.get(page_url)
-        slow_size = 768 << 20
-        sparse_wav(path("slow.wav"), 1, slow_size, slow_size + 44)
-        for name in ("one.wav", "two.wav", "gone.wav", "after.wav", "next.wav"):
-            subprocess.run([args.wavgen, "sine", "100", path(name)], check=True)
-        driver.execute_script("""window.posted = [];
-            window.progressed = [];
-            new MutationObserver((records) => records.forEach((record) => progressed.push(record.target.value)))
-                .observe(document.getElementById('waves'),
-                         { subtree: true, attributes: true, attributeFilter: ['value'] });
-            const post = Worker.prototype.postMessage;
-            Worker.prototype.postMessage = function (message) {
-                if (message.file) window.posted.push(message.file.name + ":" + message.steps.join("+"));
-                return post.apply(this, arguments);
-            };""")
-        driver.find_element(By.ID, "files").send_keys(
-            "\n".join(path(name) for name in ("slow.wav", "one.wav", "two.wav", "gone.wav", "after.wav")))
-        deadline = time.time() + 30
-        while not driver.execute_script("return document.querySelector('#waves progress') !== null") \
-                and time.time() < deadline:
-            time.sleep(0.01)
-        running = driver.execute_script("""const names = [...document.querySelectorAll('#waves h3')];
-            const card = (name) => names.find((h) => h.textContent === name).closest('li');
-            const running = !card('slow.wav').querySelector('.stop').hidden;
-            card('one.wav').querySelector('.remove').click();
-            card('two.wav').querySelector('.remove').click();
-            return running;""")
-        os.remove(path("gone.wav"))
-        check(running, "slow.wav was still converting when two waiting files were removed")
-        # Its progress moves within the converter's first read of 64 MiB, a
-        # slice at a time, not only when that read ends.
-        deadline = time.time() + 30
-        within = []
-        while not within and time.time() < deadline:
-            within = [value for value in driver.execute_script("return window.progressed")
-                      if 0 < value < 64 << 20]
-            time.sleep(0.01)
-        check(bool(within), "slow.wav's progress moves within its first read",
-              str(driver.execute_script("return window.progressed")))
-        card_button(driver, "slow.wav", "stop").click()
-        check(driver.switch_to.active_element.accessible_name == "Remove slow.wav",
-              "after Stop, the focus is on the card's Remove")
-        wait_settled(driver)
-        items = {item["name"]: item for item in cards(driver)}
-        posted = driver.execute_script("return window.posted")
-        check(posted == ["slow.wav:convert", "gone.wav:convert", "after.wav:convert", "after.wav:chart"],
-              "the removed files were never handed to the converter", str(posted))
-        check(items["slow.wav"]["verdict"] == "stopped" and items["slow.wav"]["number"] == ""
-              and items["slow.wav"]["definition"] is None, "Stop leaves slow.wav unconverted",
-              str(items["slow.wav"]))
-        check(items["gone.wav"]["verdict"] == "not read" and
-              (items["gone.wav"]["error"] or "").startswith("Cannot convert gone.wav: ")
-              and "deleted since it was chosen" in items["gone.wav"]["error"],
-              "the file gone from the disk fails on its own card, saying why", str(items["gone.wav"]))
-        check(items["after.wav"]["definition"] == native(args.fdswave, path("after.wav"))[0].decode()
-              and items["after.wav"]["number"] == "@FM00",
-              "the file after them converts as @FM00", str(items["after.wav"]))
-        os.remove(path("slow.wav"))
-
-        # A file whose samples take more memory than a worker keeps, and a
-        # small one after it: the small one's definition does not wait for
-        # the large one's chart, which another worker draws; both are the
-        # commands' own.
-        sparse_wav(path("big.wav"), 1, 300 << 20, (300 << 20) + 44)
-        driver.execute_script("""window.seen = [];
-            new MutationObserver(() => {
-                for (const [name, what, selector] of [["big.wav", "chart", ".chart svg"],
-                                                      ["next.wav", "definition", "pre.definition"]]) {
-                    const head = [...document.querySelectorAll('#waves h3')].find((h) => h.textContent === name);
-                    const key = name + " " + what;
-                    if (head && head.closest('li').querySelector(selector) && !seen.includes(key)) seen.push(key);
-                }
-            }).observe(document.getElementById('waves'), { subtree: true, childList: true });""")
-        driver.find_element(By.ID, "files").send_keys(path("big.wav") + "\n" + path("next.wav"))
-        # A keyboard user waits on big.wav's Stop until the file ends.
-        deadline = time.time() + 60
-        while time.time() < deadline and not driver.execute_script(
-                """const big = [...document.querySelectorAll('#waves h3')].find((h) => h.textContent === 'big.wav');
-                const stop = big && big.closest('li').querySelector('.stop');
-                if (!stop || stop.hidden) return false;
-                stop.focus();
-                return document.activeElement === stop;"""):
-            time.sleep(0.01)
-        wait_settled(driver)
-        focused = driver.switch_to.active_element
-        check(focused.accessible_name == "Copy big.wav",
-              "after the file's end overtakes a Stop, the focus is on the card's Copy", focused.accessible_name)
-        big = cards(driver)[-2]
-        chart = subprocess.run([args.chart, path("big.wav")], capture_output=True,
-                               check=True).stdout.decode("utf-8")
-        check(big["definition"] == native(args.fdswave, path("big.wav"))[0].decode()
-              and big["svg"] is not None and tree(big["svg"]) == tree(chart),
-              "big.wav (300 MiB of samples): the definition and the chart are the commands'",
-              str(big)[:300])
-        posted = driver.execute_script("return window.posted")
-        check(posted[-4:] == ["big.wav:convert", "big.wav:chart", "next.wav:convert", "next.wav:chart"],
-              "big.wav: its chart is drawn apart from the conversions", str(posted))
-        seen = driver.execute_script("return window.seen")
-        check(seen == ["next.wav definition", "big.wav chart"],
-              "the file after big.wav got its definition before big.wav's chart was drawn", str(seen))
-        os.remove(path("big.wav"))
-
-        # A folder, chosen and dropped: said to be a folder, with what to do.
-        folder = path("sounds")
-        os.mkdir(folder)
-        driver.find_element(By.ID, "files").send_keys(folder)
-        wait_settled(driver)
-        for kind in ("dragEnter", "dragOver", "drop"):
-            driver.execute_cdp_cmd("Input.dispatchDragEvent", {
-                "type": kind, "x": 30, "y": 30,
-                "data": {"items": [], "files": [folder], "dragOperationsMask": 1}})
-        wait_settled(driver)
-        shown = [item for item in cards(driver) if item["name"] == "sounds"]
-        check(len(shown) == 2 and "most likely it is a folder (choose the .wav files inside it instead)"
-              in (shown[0]["error"] or ""), "a chosen folder is said to be a folder, with what to do",
-              str(shown))
-        check(len(shown) == 2 and shown[1]["verdict"] == "folder" and "it is a folder, and the browser does "
-              "not let this page look inside it: drop or choose the .wav files inside it instead"
-              in (shown[1]["error"] or ""),
-              "a folder dropped on the page opened from disk is said to be a folder, with what to do",
-              str(shown))
-        said = announced(driver)
-        check(any(line.startswith("sounds not converted: it is a folder") for line in said),
-              "a dropped folder is announced as a folder", "\n".join(said))
-        # No message names a browser's error (NotFoundError and the like).
-        words = driver.execute_script("return document.querySelector('main').innerText + '\\n' + "
-                                      "document.getElementById('log').textContent")
-        raw = re.findall(r"\b[A-Za-z]*(?:Error|Exception)\b", words)
-        check(not raw, "no message names a browser's error", str(raw))
-
-        # With JavaScript off, the page says so and offers no button.
-        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
-        driver.get(page_url)
-        note = driver.find_element(By.CSS_SELECTOR, "main").text
-        check("JavaScript" in note and not driver.find_element(By.ID, "choose").is_displayed(),
-              "with JavaScript off, the page says so and shows no Choose files", note)
-        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
-
+        run = types.SimpleNamespace(args=args, driver=driver, path=path, downloads=downloads, page_url=page_url,
+                                    reports=reports, axe=axe, chosen=chosen, sounds=sounds, expected=expected,
+                                    numbers=numbers, numbered=numbered, together=together, loaded=loaded)
+        check_listed_cards(run)
+        check_downloads(run)
+        check_copies(run)
+        check_copies_by_keyboard(run)
+        check_requests(run)
+        check_widths_and_schemes(run)
+        check_remove_clear_undo(run)
+        check_stop_and_removed_files(run)
+        check_large_file(run)
+        check_folders(run)
+        check_without_javascript(run)
         check_cycles(driver, page_url, args, path)
         check_windows_lines(driver, page_url, args, path, reports)
-
-        # Served by a static web server, the page works the same.
-        handler = functools.partial(QuietHandler, directory=args.page)
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        try:
-            driver.get("http://127.0.0.1:%d/index.html" % server.server_port)
-            driver.find_element(By.ID, "files").send_keys(path("lead.wav"))
-            deadline = time.time() + 60
-            shown = None
-            while shown is None and time.time() < deadline:
-                time.sleep(0.2)
-                shown = driver.execute_script(
-                    "const e = document.querySelector('#waves pre.definition'); return e && e.textContent")
-            check(shown is not None and shown.encode("utf-8") == expected["lead.wav"],
-                  "served over HTTP, the page converts as well", repr(shown))
-            # Served, a dropped folder's .wav files take its place, in the order
-            # of their paths, the folders inside it included; other files stay
-            # out. An empty folder is said to be one.
-            os.makedirs(os.path.join(path("kit"), "more"))
-            shutil.copy(path("lead.wav"), os.path.join(path("kit"), "b.wav"))
-            shutil.copy(path("saw.wav"), os.path.join(path("kit"), "more", "a.wav"))
-            with open(os.path.join(path("kit"), "notes.txt"), "w") as notes:
-                notes.write("not a wave\n")
-            for folder in ("kit", "sounds"):
-                for kind in ("dragEnter", "dragOver", "drop"):
-                    driver.execute_cdp_cmd("Input.dispatchDragEvent", {
-                        "type": kind, "x": 30, "y": 30,
-                        "data": {"items": [], "files": [path(folder)], "dragOperationsMask": 1}})
-                deadline = time.time() + 30
-                while len(cards(driver)) < (3 if folder == "kit" else 4) and time.time() < deadline:
-                    time.sleep(0.1)
-            wait_settled(driver)
-            added = [(item["name"], item["definition"], item["error"]) for item in cards(driver)[1:]]
-            check(added[:2] == [("b.wav", native(args.fdswave, path("lead.wav"))[0].decode(), None),
-                                ("a.wav", native(args.fdswave, path("saw.wav"))[0].decode(), None)],
-                  "a dropped folder's .wav files are added in the order of their paths and converted",
-                  repr(added)[:300])
-            check("kit is a folder: its 2 sound files are added" in announced(driver),
-                  "the folder's files are announced")
-            check(len(added) == 3 and added[2][0] == "sounds" and "it is a folder with no sound file in it: "
-                  "drop or choose sound files, or a folder that holds them" in (added[2][2] or ""),
-                  "a dropped folder without .wav files is said to be one, with what to do", repr(added[2:]))
-        finally:
-            server.shutdown()
-        # The screenshot: the page opened from disk, as the checks above saw it.
-        driver.get(page_url)
-        choose_and_drop(driver, [path(name) for name in chosen], path("saw.wav"))
-
-        height = driver.execute_script("return document.documentElement.scrollHeight")
-        driver.set_window_size(1100, min(height + 40, 4000))
-        driver.execute_script("window.scrollTo(0, 0)")
-        driver.save_screenshot(args.screenshot)
-        print("screenshot: " + args.screenshot)
+        check_served(run)
+        take_screenshot(run)
     finally:
         driver.quit()
         subprocess.run(["rm", "-rf", work], check=False)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    return 0
+    checks.finish()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()
