@@ -23,7 +23,8 @@ int fdswave::platform::program_main(const CommandLine& command_line) {
         open_named_input(command_line, {"fdswave-chart", ReportDestination::standard_error});
     const WaveData wave = read_wave(stream);
     const std::string svg =
-        wave_chart_svg(wave, make_wavetable(wave), file_label, header_sample_rate(stream));
+        wave_chart_svg(wave, make_wavetable(wave), file_label, header_sample_rate(stream),
+                       command_shell() == CommandShell::cmd ? Shell::cmd : Shell::posix);
 
     // The image is the same bytes on every platform: no CR before each LF.
     if (!write_standard_output_binary(svg)) {

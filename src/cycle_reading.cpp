@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <numeric>
 #include <vector>
 
 namespace fdswave {
@@ -166,9 +168,7 @@ std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t fr
         mean += y[k];
     }
     mean /= span;
-    for (double& v : y) {
-        v -= mean;
-    }
+    std::transform(y.begin(), y.end(), y.begin(), [mean](double v) { return v - mean; });
     const std::size_t size = 2 * turns.re.size();
     // Both parts in one transform: the window as the real part, the whole
     // span as the imaginary part.
@@ -258,12 +258,12 @@ WindowReading read_window(const WaveData& wave, std::uint32_t from, std::uint32_
             deepest = std::min(deepest, depth);
         }
     }
-    for (const Dip& dip : dips) {
-        if (dip.depth <= FAR * deepest + SLACK) {
-            reading.period = dip.lag + bottom_of(d[dip.lag - 1], d[dip.lag], d[dip.lag + 1]);
-            reading.depth = dip.depth;
-            break;
-        }
+    const auto wins = std::find_if(dips.begin(), dips.end(), [deepest](const Dip& dip) {
+        return dip.depth <= FAR * deepest + SLACK;
+    });
+    if (wins != dips.end()) {
+        reading.period = wins->lag + bottom_of(d[wins->lag - 1], d[wins->lag], d[wins->lag + 1]);
+        reading.depth = wins->depth;
     }
     return reading;
 }
@@ -346,7 +346,9 @@ Steady steady_part(const WaveData& wave, std::uint32_t span) {
     std::vector<int> ranges(blocks);
     int loudest = 0;
     for (std::uint32_t b = 0; b < blocks; ++b) {
-        starts[b] = static_cast<std::uint32_t>(std::uint64_t{blocks_in_file} * b / blocks) * BLOCK;
+        starts[b] =
+            static_cast<std::uint32_t>(static_cast<std::uint64_t>(blocks_in_file) * b / blocks) *
+            BLOCK;
         ranges[b] = block_range(wave, starts[b]);
         loudest = std::max(loudest, ranges[b]);
     }
@@ -417,18 +419,16 @@ CycleReading read_cycles(const WaveData& wave) {
         return reading;
     }
     // The period that most windows agree on: the median, and those near it.
-    std::vector<double> periods;
-    for (const WindowReading& one : read) {
-        periods.push_back(one.period);
-    }
+    std::vector<double> periods(read.size());
+    std::transform(read.begin(), read.end(), periods.begin(),
+                   [](const WindowReading& one) { return one.period; });
     std::sort(periods.begin(), periods.end());
     const double median = periods[periods.size() / 2];
     std::vector<WindowReading> agreeing;
-    for (const WindowReading& one : read) {
-        if (one.period <= median * AGREE && one.period * AGREE >= median) {
-            agreeing.push_back(one);
-        }
-    }
+    std::copy_if(read.begin(), read.end(), std::back_inserter(agreeing),
+                 [median](const WindowReading& one) {
+                     return one.period <= median * AGREE && one.period * AGREE >= median;
+                 });
     if (2 * agreeing.size() < windows) {
         return reading;
     }
@@ -443,21 +443,22 @@ CycleReading read_cycles(const WaveData& wave) {
         high = std::max(high, one.period);
         loudest = std::max(loudest, one.energy);
     }
-    const WindowReading* steadiest = nullptr;
-    for (const WindowReading& one : agreeing) {
-        if (one.energy >= LOUD_WINDOW * loudest &&
-            (steadiest == nullptr || one.depth < steadiest->depth)) {
-            steadiest = &one;
-        }
-    }
+    // The first of the least depth among the loud ones.
+    const auto loud = [loudest](const WindowReading& one) {
+        return one.energy >= LOUD_WINDOW * loudest;
+    };
+    const WindowReading* steadiest = &*std::min_element(
+        agreeing.begin(), agreeing.end(), [&loud](const WindowReading& a, const WindowReading& b) {
+            return loud(a) != loud(b) ? loud(a) : a.depth < b.depth;
+        });
     reading.waver_cents = agreeing.size() > 1 ? 1200 * std::log2(high / low) : 0;
 
     // Each agreeing window's period refined; the period is their mean, and
     // the cut is one refined period of the steadiest window long.
-    double sum = 0;
-    for (const WindowReading& one : agreeing) {
-        sum += refined(wave, one, window);
-    }
+    const double sum = std::accumulate(agreeing.begin(), agreeing.end(), 0.0,
+                                       [&wave, window](double so_far, const WindowReading& one) {
+                                           return so_far + refined(wave, one, window);
+                                       });
     const double period = sum / static_cast<double>(agreeing.size());
     const double cut_period = refined(wave, *steadiest, window);
     const std::uint32_t from = steadiest->from;

@@ -4,27 +4,24 @@
 // what shows its reading) says so, and how to cut one cycle.
 //
 // The period comes from the wave's likeness to itself one lag later (the
-// cumulative-mean-normalised difference of pitch trackers: the first lag whose
-// difference dips under a threshold, then the bottom of that dip), refined
-// below one sample by a parabola through the dip and again at multiples of the
-// period. Harmonics, even an octave nearly as loud as the note, and cycles that
-// cross their mean many times do not fool it; a DC offset does not matter.
+// normalised difference of pitch trackers), for every lag from 2 to 2048
+// samples, in windows spread over the steady part of the sound: after its
+// attack (where a struck or plucked note's pitch still settles) and before it
+// has faded, wherever in the file it starts. In each window the first dip
+// wins unless a later one, at a multiple, dips far deeper: the wave's own
+// repeat, so that a loud partial does not halve or third it. Samples are
+// summed in pairs first, which silences a buzz at half the sample rate. The
+// period is the mean of the windows that agree with most of them, each
+// refined below one sample by a parabola through its dip and again at
+// multiples of the period; how far they disagree is the waver. The cut starts
+// at the steepest rising crossing of the mean in the steadiest of the loud
+// windows, and is that window's period, rounded to whole samples, long.
 //
-// Where the reading looks: a bounded part of the file, so that a recording of
-// any length costs the same. The attack of a plucked or struck sound is
-// skipped: the reading starts one block of 1024 samples after the first block
-// (of the first 256) whose range reaches 90 % of the loudest one's, and
-// compares 2048 samples from there with the samples up to 2048 later
-// (periods of 2 to 2048 samples), refining the period up to 16384 samples
-// later; a shorter file is read whole. The cut starts at the steepest rising
-// crossing of the window's mean in the first period from there, and is the
-// period rounded to whole samples long.
-//
-// One cycle, noise, silence and a file of fewer than 32 samples give no
-// reading. Two cycles (at least two whole periods, which the lags need) and
-// three give a reading of two and three cycles. The count is the file's
-// length divided by the period, so it includes any silence before or after
-// the tone.
+// One cycle, noise, silence, sounds that do not repeat and a file of fewer
+// than 32 samples give no reading. Two cycles (at least two whole periods,
+// which the lags need) and three give a reading of two and three cycles. The
+// count is the file's length divided by the period, so it includes any
+// silence before or after the tone.
 #pragma once
 
 #include "wave_input.hpp"

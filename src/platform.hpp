@@ -51,6 +51,11 @@ bool write_standard_error(std::string_view text);
 // translation (a console still gets them through its wide output).
 bool write_standard_output_binary(std::string_view bytes);
 
+// The shell in which a user of this platform types the command lines that a
+// program shows: a POSIX shell, or Windows' cmd, whose quoting differs.
+enum class CommandShell { posix, cmd };
+CommandShell command_shell();
+
 // The process entry of each platform (platform_*_entry.cpp) gathers the command
 // line and calls this; every program defines it once.
 int program_main(const CommandLine& command_line);

@@ -139,6 +139,10 @@ bool write_standard_error(std::string_view text) {
     return write_whole(STDERR_FILENO, text);
 }
 
+CommandShell command_shell() {
+    return CommandShell::posix;
+}
+
 bool write_standard_output_binary(std::string_view bytes) {
     return write_whole(STDOUT_FILENO, bytes); // lines end in LF here
 }

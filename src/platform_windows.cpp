@@ -217,6 +217,10 @@ bool write_standard_error(std::string_view text) {
     return write_whole(STD_ERROR_HANDLE, stderr, text);
 }
 
+CommandShell command_shell() {
+    return CommandShell::cmd;
+}
+
 bool write_standard_output_binary(std::string_view bytes) {
     return write_whole(STD_OUTPUT_HANDLE, stdout, bytes, true);
 }

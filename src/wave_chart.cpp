@@ -143,41 +143,6 @@ std::string sample_points(const WaveData& wave, std::uint32_t& peak) {
     return points;
 }
 
-// A name as one shell word of the recipe, for a POSIX shell and, where it
-// can be, cmd too (the image is the same bytes everywhere): as it stands when
-// it holds only letters, digits and . _ -; in double quotes when it holds
-// nothing that either shell reads inside them ($ ` \ ! % "); else in POSIX
-// single quotes. A name that starts with - is given as ./NAME, so that sox
-// does not take it for an option. A name with a control character, or that is
-// not UTF-8, is shown as input.wav: the image cannot show it.
-std::string shell_word(std::string_view name) {
-    std::string word =
-        !name.empty() && name.front() == '-' ? "./" + std::string(name) : std::string(name);
-    const auto any_of = [&word](auto&& test) {
-        return std::any_of(word.begin(), word.end(), test);
-    };
-    // xml_text shows a control character or a byte that is not UTF-8 as U+FFFD.
-    if (word.empty() || xml_text(word).find("\xEF\xBF\xBD") != std::string::npos) {
-        return "input.wav";
-    }
-    if (!any_of([](char c) {
-            return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                     c == '.' || c == '_' || c == '-' || c == '/');
-        })) {
-        return word;
-    }
-    if (!any_of([](char c) {
-            return std::string_view("$`\\!%\"").find(c) != std::string_view::npos;
-        })) {
-        return "\"" + word + "\"";
-    }
-    std::string quoted = "'";
-    for (const char c : word) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 // The name of the one cycle cut from `name`, beside it: NAME.wav gives
 // NAME-cycle.wav, never the name of the file read.
 std::string cycle_name(std::string_view name) {
@@ -198,18 +163,64 @@ std::string pitch_words(const CycleReading& reading, const Pitch& pitch) {
     return words;
 }
 
+// NAME-full.wav beside NAME.wav: the wave raised to full scale.
+std::string full_name(std::string_view name) {
+    const std::size_t dot = name.find_last_of('.');
+    const std::string_view stem =
+        dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+    return std::string(stem) + "-full.wav";
+}
+
+// A table of few steps: the wave's peak below half of full scale (a table of
+// at most about half the 64 steps).
+constexpr std::uint32_t QUIET_PEAK = 16384;
+
 } // namespace
 
+std::string shell_word(std::string_view name, Shell shell) {
+    std::string word =
+        !name.empty() && name.front() == '-' ? "./" + std::string(name) : std::string(name);
+    const auto any_of = [&word](auto&& test) {
+        return std::any_of(word.begin(), word.end(), test);
+    };
+    // xml_text shows a control character or a byte that is not UTF-8 as U+FFFD.
+    if (word.empty() || xml_text(word).find("\xEF\xBF\xBD") != std::string::npos) {
+        return "input.wav";
+    }
+    if (!any_of([](char c) {
+            return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '.' || c == '_' || c == '-' || c == '/');
+        })) {
+        return word;
+    }
+    if (shell == Shell::cmd || !any_of([](char c) {
+            return std::string_view("$`\\!%\"").find(c) != std::string_view::npos;
+        })) {
+        return "\"" + word + "\"";
+    }
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
 std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::string_view name,
-                           std::uint32_t sample_rate) {
+                           std::uint32_t sample_rate, Shell shell) {
     const std::string title = xml_text(name);
     const std::string count = std::to_string(wave.sample_count);
     std::uint32_t peak = 0;
     const std::string points = sample_points(wave, peak);
     const WaveFacts facts = wave_facts(wave, table, sample_rate, peak);
     const CycleReading& reading = facts.reading;
-    // A file of many cycles gets three more lines below the legend.
-    const std::string height = reading.cycles != 0 ? "450" : "390";
+    // The lines below the legend: the steps, two more to raise a quiet wave
+    // of one cycle or one to say that the cut raises it, three of the cycles;
+    // the image ends 16 below the last.
+    const bool quiet_wave = facts.peak < QUIET_PEAK;
+    const int lines =
+        1 + (quiet_wave ? reading.cycles != 0 ? 1 : 2 : 0) + (reading.cycles != 0 ? 3 : 0);
+    const std::string height =
+        std::to_string(static_cast<int>(TOP + HEIGHT) + 64 + 18 * (lines - 1) + 16);
     std::string svg;
     append_all(svg, {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"", height,
                      "\" viewBox=\"0 0 720 ", height,
@@ -266,33 +277,63 @@ std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::st
                      "\" stroke=\"#d62728\" stroke-width=\"2\"/>\n"});
     append_all(svg, {"<text x=\"", number(LEFT + 270), "\" y=\"", legend_text_y,
                      "\">the 64 table entries (0 to 63)</text>\n"});
+    // Below the legend, a line each: the steps the table uses, and how to
+    // raise a quiet wave; the cycles and the cut.
+    std::string below;
+    double line_y = TOP + HEIGHT + 64;
+    const auto line = [&below, &line_y](std::string_view attributes, std::string_view text) {
+        append_all(below, {"<text x=\"", number(LEFT), "\" y=\"", number(line_y), "\"", attributes,
+                           ">", text, "</text>\n"});
+        line_y += 18;
+    };
+    const bool quiet = quiet_wave;
+    const std::string steps = std::to_string(facts.steps_used()) + " of the 64 steps (" +
+                              std::to_string(facts.table_low) + " to " +
+                              std::to_string(facts.table_high) + ")";
+    // A new file is written beside the one read; where the name cannot be
+    // shown, both stand in as input.wav and input-cycle.wav (input-full.wav).
+    const std::string input = shell_word(name, shell);
+    const auto beside = [&](const std::string& made_of_name, const char* stand_in) {
+        return shell_word(input == "input.wav" ? stand_in : made_of_name, shell);
+    };
+    if (quiet) {
+        line(" fill=\"#d62728\"", "The table uses only " + steps + ": the wave's peak is " +
+                                      std::to_string(facts.peak) + " of 32768.");
+    } else {
+        line("", "The table uses " + steps + ".");
+    }
+    if (quiet && reading.cycles == 0) {
+        const std::string raise = xml_text("sox -D " + input + " " +
+                                           beside(full_name(name), "input-full.wav") + " gain -n");
+        append_all(below, {"<g id=\"level\" data-recipe=\"", raise, "\">\n"});
+        line("", "This raises it to full scale, into a new file beside it:");
+        line(" font-family=\"monospace\"", raise);
+        below += "</g>\n";
+    }
+    if (quiet && reading.cycles != 0) {
+        line("", "The sox line below raises the cycle that it cuts to full scale (its gain -n).");
+    }
     if (reading.cycles != 0) {
         // The reading, for a person and, in its data- attributes, for the page.
         const std::string cycles = std::to_string(reading.cycles);
         const std::string period = std::to_string(reading.period);
-        // The cut writes a new file beside the one it reads; where the name
-        // cannot be shown, both stand in as input.wav and input-cycle.wav.
-        const std::string input = shell_word(name);
-        const std::string output =
-            shell_word(input == "input.wav" ? "input-cycle.wav" : cycle_name(name));
-        const std::string recipe =
-            xml_text("sox -D " + input + " -b 16 -c 1 -e signed-integer " + output + " trim " +
-                     std::to_string(reading.start) + "s " + period + "s");
-        append_all(svg, {"<g id=\"cycles\" data-cycles=\"", cycles, "\" data-period=\"", period,
-                         "\" data-start=\"", std::to_string(reading.start), "\" data-recipe=\"",
-                         recipe, "\">\n"});
-        append_all(
-            svg,
-            {"<text x=\"", number(LEFT), "\" y=\"", number(TOP + HEIGHT + 64),
-             "\" fill=\"#d62728\">This file holds about ", cycles,
-             " cycles, not one: the table squeezes all of them into its 64 entries.</text>\n"});
-        append_all(svg, {"<text x=\"", number(LEFT), "\" y=\"", number(TOP + HEIGHT + 82),
-                         "\">One cycle is about ", period, " samples long (",
-                         pitch_words(reading, facts.pitch), "); this cuts one out:</text>\n"});
-        append_all(svg, {"<text x=\"", number(LEFT), "\" y=\"", number(TOP + HEIGHT + 100),
-                         "\" font-family=\"monospace\">", recipe, "</text>\n"});
-        svg += "</g>\n";
+        // A quiet wave's cycle is raised to full scale as it is cut.
+        const std::string recipe = xml_text("sox -D " + input + " -b 16 -c 1 -e signed-integer " +
+                                            beside(cycle_name(name), "input-cycle.wav") + " trim " +
+                                            std::to_string(reading.start) + "s " + period + "s" +
+                                            (quiet ? " gain -n" : ""));
+        append_all(below, {"<g id=\"cycles\" data-cycles=\"", cycles, "\" data-period=\"", period,
+                           "\" data-start=\"", std::to_string(reading.start), "\" data-recipe=\"",
+                           recipe, "\">\n"});
+        line(" fill=\"#d62728\"",
+             "This file holds about " + cycles +
+                 " cycles, not one: the table squeezes all of them into its 64 entries.");
+        line("", "One cycle is about " + period + " samples long (" +
+                     pitch_words(reading, facts.pitch) + "); this cuts one out:");
+        line(" font-family=\"monospace\"", recipe);
+        below += "</g>\n";
     }
+    svg += below;
     svg += "</svg>\n";
     return svg;
 }

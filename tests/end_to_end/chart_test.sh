@@ -7,12 +7,16 @@
 # With a RUNNER (wine, or qemu for another processor), a build for another
 # machine: the same bytes, the same refusals; names outside ASCII and a full
 # disk are then not tried.
-#   chart_test.sh FDSWAVE_CHART WAVGEN EXAMPLES_DIR [RUNNER]
+# Under Wine, given the probe of the Windows build (which prints the words it
+# was given), the cut line of names with %, !, ' and a space is typed at
+# Wine's cmd prompt with the probe as sox.exe: cmd gives sox the words meant.
+#   chart_test.sh FDSWAVE_CHART WAVGEN EXAMPLES_DIR [RUNNER [PROBE_EXE]]
 set -euo pipefail
 chart_exe="$(realpath "$1")"
 wavgen="$2"
 examples="$(realpath "$3")"
 runner="${4:-}"
+probe="${5:+$(realpath "$5")}"
 chart() {
     if [[ -n "$runner" ]]; then
         WINEDEBUG=-all "$runner" "$chart_exe" "$@" # Wine's own messages off
@@ -162,9 +166,29 @@ for entry in "${form_cases[@]}"; do
         fail "$file: the form is not $form: $(sed -n 2p form.svg)"
 done
 
+# On Windows the cut line is for cmd: names in its double quotes.
+xml_unescape() { sed 's/&quot;/"/g; s/&lt;/</g; s/&gt;/>/g; s/&amp;/\&/g'; }
+if [[ "$chart_exe" == *.exe ]]; then
+    odd_name="100% lead's!.wav"
+    cp a440.wav "$odd_name"
+    chart "$odd_name" >odd-name.svg 2>run-err.txt
+    line="$(sed -n 's/.* data-recipe="\([^"]*\)".*/\1/p' odd-name.svg | xml_unescape)"
+    [[ "$line" =~ ^sox\ -D\ \"100%\ lead\'s\!\.wav\"\ -b\ 16\ -c\ 1\ -e\ signed-integer\ \"100%\ lead\'s\!-cycle\.wav\"\ trim\ ([0-9]+)s\ 100s$ ]] ||
+        fail "the cut line of $odd_name is not in cmd's double quotes: $line"
+    start="${BASH_REMATCH[1]:-0}"
+    if [[ -n "$probe" ]]; then
+        mkdir typed && cp "$probe" typed/sox.exe
+        (cd typed && printf '%s\r\n' "$line" | WINEDEBUG=-all "$runner" cmd) >typed.txt 2>&1 || true
+        mapfile -t words < <(tr -d '\r' <typed.txt | sed -n 's/^\(Z:.*>\)\{0,1\}word: //p')
+        want=(-D "$odd_name" -b 16 -c 1 -e signed-integer "100% lead's!-cycle.wav" trim "${start}s" 100s)
+        [[ "$(printf '%s\n' "${words[@]}")" == "$(printf '%s\n' "${want[@]}")" ]] ||
+            fail "typed at cmd, the cut line gives sox: $(printf '[%s] ' "${words[@]}")"
+    fi
+fi
+
 if [[ -n "$runner" ]]; then
     ((failures == 0)) || exit 1
-    echo "under $(basename "$runner"): the README's picture, ${#cases[@]} refusals, ${#cycle_cases[@]} cycle readings and ${#form_cases[@]} forms as expected"
+    echo "under $(basename "$runner"): the README's picture, ${#cases[@]} refusals, ${#cycle_cases[@]} cycle readings and ${#form_cases[@]} forms as expected${probe:+; the cut line typed at cmd gives sox its words}"
     exit 0
 fi
 
@@ -233,6 +257,38 @@ if command -v sox >/dev/null; then
         grep -qF 'data-cycles="440" data-period="200"' "$sound.svg" && [[ "$(soxi -s "$sound-cycle.wav")" == 200 ]] ||
             fail "$sound: not 440 cycles of 200 samples and a cut of 200: $(grep -o 'data-cycles[^>]*' "$sound.svg")"
     done
+    # A quiet wave: the chart says how few of the 64 steps its table uses, and
+    # its line raises it to full scale into a new file beside it (with the cut
+    # for a file of many cycles), leaving the file as it was; the new file's
+    # table uses nearly all the steps. A loud wave gets no such line.
+    # NAME|SOX'S SYNTH|NEW FILE|STEPS OF THE QUIET TABLE
+    level_cases=(
+        "quiet one cycle.wav|synth 100s sine 441 vol 0.1|quiet one cycle-full.wav|8"
+        "quiet tone.wav|synth 1 sine 441 vol 0.1|quiet tone-cycle.wav|8"
+        "half a saw.wav|synth 100s sawtooth 441 vol 0.45|half a saw-full.wav|29"
+    )
+    for entry in "${level_cases[@]}"; do
+        IFS='|' read -r name synth made steps <<<"$entry"
+        read -ra words <<<"$synth"
+        sox -D -r 44100 -n -b 16 -c 1 "$name" "${words[@]}"
+        before="$(cksum <"$name")"
+        chart "$name" >level.svg 2>run-err.txt
+        grep -qE "\"table_high\":[0-9]+,\"steps_used\":$steps," level.svg &&
+            grep -qF ">The table uses only $steps of the 64 steps (" level.svg ||
+            fail "$name: not $steps steps said: $(sed -n 2p level.svg; grep -F 'The table uses' level.svg)"
+        line="$(sed -n 's/.* data-recipe="\([^"]*gain -n\)".*/\1/p' level.svg | xml_unescape)"
+        rm -f "$made"
+        [[ -n "$line" ]] && sh -c "$line" 2>run-err.txt ||
+            fail "$name: no line raises it, or it failed: $line: $(cat run-err.txt)"
+        [[ "$(cksum <"$name")" == "$before" ]] || fail "$name: the line changed the file it reads"
+        chart "$made" >made.svg 2>run-err.txt || fail "$name: $made does not convert"
+        raised="$(sed -n 's/.*"steps_used":\([0-9]*\),.*/\1/p' made.svg)"
+        ((${raised:-0} >= 56)) || fail "$name: $made's table uses ${raised:-no} steps, not most of the 64"
+    done
+    "$wavgen" --cycles 440 sine 44100 loud.wav
+    chart loud.wav >loud.svg 2>run-err.txt
+    grep -qF '>The table uses 64 of the 64 steps (0 to 63).</text>' loud.svg && ! grep -q 'gain -n' loud.svg ||
+        fail "a loud wave: $(grep -F 'The table uses' loud.svg)"
 fi
 # A name that is not UTF-8 cannot be shown: the line stands in input.wav for
 # it and writes input-cycle.wav.
@@ -249,4 +305,4 @@ if [[ -w /dev/full ]]; then
 fi
 
 ((failures == 0)) || exit 1
-echo "the README's picture, ${#cases[@]} refusals, ${#cycle_cases[@]} cycle readings, ${#form_cases[@]} forms and the recipe, names, a long wave and a full disk: as expected"
+echo "the README's picture, ${#cases[@]} refusals, ${#cycle_cases[@]} cycle readings, ${#form_cases[@]} forms, levels and the recipe, names, a long wave and a full disk: as expected"

@@ -359,5 +359,18 @@ TEST(CycleReading, HowMuchItWavers) {
     EXPECT_LT(steady.waver_cents, 1);
 }
 
+TEST(CycleReading, EveryLagIsTried) {
+    // One-sample clicks every 201 samples: a lag of 201, not a multiple of
+    // any step, and the cut starts on a click.
+    std::vector<std::int16_t> clicks(RATE, 0);
+    for (std::size_t k = 0; k < clicks.size(); k += 201) {
+        clicks[k] = 20000;
+    }
+    const CycleReading reading = read_cycles(wave_of(clicks));
+    EXPECT_NEAR(reading.period_exact, 201, 0.01);
+    EXPECT_EQ(reading.period, 201u);
+    EXPECT_EQ(reading.start % 201, 0u);
+}
+
 } // namespace
 } // namespace fdswave
