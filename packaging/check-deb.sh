@@ -140,12 +140,15 @@ deb="$work/one/fdswave_${version}_$arch.deb"
 no_address=debian-watch-file-is-missing,no-homepage-field,upstream-metadata-file-is-missing
 no_itp=initial-upload-closes-no-bugs
 # A lintian older than the package's Standards-Version (bookworm's knows
-# policy up to 4.6.2) says so, and reads the fields by its older policy; the
-# tags of that, and only where the lintian here is older, are left out.
+# policy up to 4.6.2) says so, and reads the fields by its older policy, under
+# which Priority was to be given and Rules-Requires-Root was to be said: the
+# package leaves both out, as the newer policy has them by default. Those
+# tags, and only where the lintian here is older, are left out.
 standards="$(sed -n 's/^Standards-Version: //p' debian/control)"
 known="$(python3 -c 'import json, sys; print(max((r["version"] for r in json.load(open(sys.argv[1]))["releases"]),
     key=lambda v: [int(x) for x in v.split(".")]))' /usr/share/lintian/data/debian-policy/releases.json)"
 older_lintian=""
+older_tags='^W: fdswave( source)?: recommended-field .*Priority|^P: fdswave source: silent-on-rules-requiring-root '
 if dpkg --compare-versions "$standards" gt "$known"; then
     older_lintian=",newer-standards-version"
 fi
@@ -153,8 +156,11 @@ packages=("$dsc" "$changes" "$deb")
 lint() {
     lintian --pedantic --display-info --display-experimental --suppress-tags "$no_address,$no_itp$older_lintian" "$@"
 }
-tags="$(lint --fail-on error,warning,info,pedantic,experimental "${packages[@]}")" ||
-    { echo "$tags"; echo "lintian found tags or failed"; exit 1; }
+tags="$(lint --fail-on none "${packages[@]}")" || { echo "$tags"; echo "lintian failed"; exit 1; }
+if [[ -n "$older_lintian" ]]; then
+    older_found="$(grep -E "$older_tags" <<<"$tags" || true)"
+    tags="$(grep -vE "$older_tags" <<<"$tags" || true)"
+fi
 [[ -z "$tags" ]] || { echo "$tags"; echo "lintian found tags"; exit 1; }
 # The overridden tags, as lintian shows them (O:); an override that no longer
 # matches would be a tag of its own above (unused-override).
@@ -166,8 +172,11 @@ if [[ -n "$overridden" ]]; then
     printf '  %s\n' "${lines[@]}"
 fi
 echo "(and left out until the project has a public address: $no_address; and $no_itp until its ITP bug is filed)"
-[[ -z "$older_lintian" ]] ||
-    echo "(and, since this lintian knows policy up to $known only, not $standards: ${older_lintian#,})"
+if [[ -n "$older_lintian" ]]; then
+    echo "(and, since this lintian knows policy up to $known only, not $standards: ${older_lintian#,}, and"
+    echo "$older_found"
+    echo ")"
+fi
 
 dpkg-deb --field "$deb"
 listing="$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time)"
