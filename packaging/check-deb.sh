@@ -246,31 +246,52 @@ echo "a -2 upload dated $later builds and passes its tests"
 
 # A cross build for arm64, where Debian's cross compiler is installed
 # (package g++-aarch64-linux-gnu): without nocheck, the rules build no tests,
-# which the build machine could not run.
+# which the build machine could not run. The package itself needs arm64's
+# libraries as dpkg knows them (dpkg --add-architecture arm64; packages
+# libc6:arm64 and libstdc++6:arm64), from which dpkg-shlibdeps takes its
+# Depends; without them the build goes as far as the programs (debian/rules
+# build-arch for arm64), and says so.
 if [[ "$arch" != arm64 ]] && command -v aarch64-linux-gnu-g++ >/dev/null; then
-    host=arm64
-    build arm64
-    host=""
-    cross_deb="$work/arm64/fdswave_${version}_arm64.deb"
-    [[ "$(dpkg-deb --field "$cross_deb" Architecture)" == arm64 ]]
-    dpkg-deb --fsys-tarfile "$cross_deb" | tar -xO ./usr/bin/fdswave >"$work/arm64/fdswave.bin"
-    machine="$(od -An -tx1 -j18 -N2 "$work/arm64/fdswave.bin" | tr -d ' \n')"
-    [[ "$machine" == b700 ]] || { echo "the arm64 package's fdswave is of machine $machine, not AArch64 (b7 00)"; exit 1; }
+    if dpkg-query -W -f='${Status}\n' libc6:arm64 libstdc++6:arm64 2>/dev/null | grep -c "install ok installed" |
+        grep -qx 2; then
+        host=arm64
+        build arm64
+        host=""
+        cross_deb="$work/arm64/fdswave_${version}_arm64.deb"
+        [[ "$(dpkg-deb --field "$cross_deb" Architecture)" == arm64 ]]
+        dpkg -x "$cross_deb" "$work/arm64/unpacked"
+        cross_program="$work/arm64/unpacked/usr/bin/fdswave"
+        cross_what="the package $(basename "$cross_deb")"
+    else
+        cross_dir="$work/arm64/fdswave-$upstream"
+        mkdir -p "$work/arm64"
+        tar -xzf "$work/$orig" -C "$work/arm64"
+        tar -xf "$work/debian.tar" -C "$work/arm64"
+        if ! (cd "$cross_dir" && DEB_BUILD_OPTIONS=parallel=2 DEB_BUILD_PROFILES=cross DEB_CXXFLAGS_APPEND=-Werror \
+            dpkg-architecture -a arm64 -c debian/rules build-arch >"$work/arm64.log" 2>&1); then
+            tail -n 40 "$work/arm64.log"
+            echo "the cross build for arm64 failed; the whole log is $work/arm64.log"
+            exit 1
+        fi
+        cross_program="$cross_dir/_build/fdswave"
+        cross_what="the programs (debian/rules build-arch; the .deb needs libc6:arm64 and libstdc++6:arm64, not installed here)"
+    fi
+    machine="$(od -An -tx1 -j18 -N2 "$cross_program" | tr -d ' \n')"
+    [[ "$machine" == b700 ]] || { echo "the arm64 build's fdswave is of machine $machine, not AArch64 (b7 00)"; exit 1; }
     if grep -qE 'Test +#[0-9]+:|tests passed' "$work/arm64.log" ||
         ! grep -q 'dh_auto_configure -- -DBUILD_TESTING=OFF' "$work/arm64.log"; then
         echo "the cross build configured or ran tests; its log is $work/arm64.log"
         exit 1
     fi
-    echo "cross-built for arm64 without nocheck: an AArch64 fdswave, no tests built ($(basename "$cross_deb"))"
+    echo "cross-built for arm64 without nocheck: an AArch64 fdswave, no tests built; $cross_what"
     if command -v qemu-aarch64 >/dev/null; then
-        dpkg -x "$cross_deb" "$work/arm64/unpacked"
-        qemu-aarch64 -L /usr/aarch64-linux-gnu "$work/arm64/unpacked/usr/bin/fdswave" examples/sine100.wav |
-            cmp - examples/sine100.txt
+        qemu-aarch64 -L /usr/aarch64-linux-gnu "$cross_program" examples/sine100.wav | cmp - examples/sine100.txt
         echo "and under qemu-aarch64 it converts examples/sine100.wav as expected"
     fi
 else
     echo "no cross build: aarch64-linux-gnu-g++ (package g++-aarch64-linux-gnu) is missing, or this is arm64"
 fi
+
 # The upstream tarball alone, without debian/, as a user or another
 # distribution builds it: its own tests pass (the whole suite that the tools
 # here allow, not only the package's part).
