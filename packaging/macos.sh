@@ -96,13 +96,14 @@ for file in build/web/page/*; do
     cmp "$file" "$folder/page/${file##*/}"
 done
 # The zip's documents name only files that it holds (beside them or, by name,
-# in examples/) or that stand for the reader's own (tests/readers_own_files.txt).
+# in examples/), the zip itself, or files that stand for the reader's own
+# (tests/readers_own_files.txt).
 readers_own=" $(grep -v '^#' tests/readers_own_files.txt | tr '\n' ' ') "
 names_only_held() { # DOCUMENT: prints what it names, or the first it lacks and returns 1
     local name base named=""
     while IFS= read -r name; do
         base="${name##*/}"
-        if [[ "$readers_own" != *" $base "* && ! -e "$folder/${name#./}" &&
+        if [[ "$readers_own" != *" $base "* && "$base" != "${zip##*/}" && ! -e "$folder/${name#./}" &&
             -z "$(find "$folder" -name "$base" -print -quit)" ]]; then
             echo "${1##*/} names $name, which the zip does not hold"
             return 1
