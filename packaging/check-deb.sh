@@ -8,15 +8,22 @@
 #   second runs none;
 # - both builds give the same bytes: source package and binary packages;
 # - lintian --pedantic finds no tag in the .dsc, the .changes and the .deb but
-#   those that debian/source/lintian-overrides gives with their reason, and the
-#   three left out below until the project has a public address;
+#   those that debian/source/lintian-overrides gives with their reason, the
+#   four left out below until the project has a public address, and, from a
+#   lintian older than the package's Standards-Version, those of its older
+#   policy, which are named;
 # - every file in the .deb is dated as the newest entry of debian/changelog,
 #   whose version it carries, and the documents are there;
 # - the unpacked programs convert and draw the sine example, and the installed
 #   documents name only files that the package installs;
 # - the package's autopkgtest passes on this machine (the null testbed: it
 #   installs the package here; the package is removed again afterwards unless
-#   it was installed before).
+#   it was installed before);
+# - a -2 upload dated a day later builds and passes its tests, the version's
+#   among them;
+# - a cross build for arm64 (where g++-aarch64-linux-gnu is installed) builds
+#   no tests and gives AArch64 programs;
+# - the upstream tarball alone, without debian/, passes its own tests.
 #   packaging/check-deb.sh   (from anywhere; works in build/debian)
 # The sources are the commit checked out, or, when the tree differs from it,
 # the tree as it is: the files that git tracks and the new ones it does not
