@@ -239,4 +239,4 @@ fi
 if ((failures)); then
     exit 1
 fi
-echo "at Wine's cmd prompt and in a batch file the manual's save lines replaced the result on success, kept it on a refusal with the report shown and errorlevel 1, and left no .new file"
+echo "at Wine's cmd prompt and in a batch file the manual's save lines replaced the result on success, kept it on a refusal with the report shown and errorlevel 1, and left no .new file; its batch loop numbered the waves of a folder, and stopped at a refused file and at an empty folder"
