@@ -9,7 +9,7 @@
 #   through exit), main called in the page's worker on the chosen file, which
 #   WORKERFS reads where it is;
 # - the page itself in page/ of the build folder, ready to open or upload: the
-#   modules, web/runner.js and web/worker.js are its converter.js.
+#   modules, web/runner.js, web/sound.js and web/worker.js are its converter.js.
 #
 # The module's memory stops at 2 GiB: this Emscripten mishandles heap addresses
 # past it, and a store that cannot be had is the converter's report 114.
@@ -43,10 +43,15 @@ fdswave_web_link(fdswave-node fdswave -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sSINGLE_FI
 set(fdswave_web_module_options -sMODULARIZE=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1
   -sIMPORTED_MEMORY=1
   -sFORCE_FILESYSTEM=1 -lworkerfs.js "-sEXPORTED_RUNTIME_METHODS=[callMain,FS]"
-  "-sEXPORTED_FUNCTIONS=[_main,_sbrk]" -sENVIRONMENT=worker)
-fdswave_web_link(fdswave-web fdswave ${fdswave_web_module_options} -sEXPORT_NAME=createFdswave)
+  -sENVIRONMENT=worker)
+fdswave_web_link(fdswave-web fdswave ${fdswave_web_module_options} "-sEXPORTED_FUNCTIONS=[_main,_sbrk]"
+  -sEXPORT_NAME=createFdswave)
+# The chart module also gives the page's worker the reading's form directly
+# (web/reading_export.cpp), of a file or of samples handed over.
 fdswave_web_link(fdswave-chart-web fdswave-chart ${fdswave_web_module_options}
+  "-sEXPORTED_FUNCTIONS=[_main,_sbrk,_malloc,_free,_fdswave_reading_of_file,_fdswave_reading_of_samples]"
   -sEXPORT_NAME=createFdswaveChart)
+target_sources(fdswave-chart-web PRIVATE ${PROJECT_SOURCE_DIR}/web/reading_export.cpp)
 set_target_properties(fdswave-web PROPERTIES OUTPUT_NAME fdswave
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/modules)
 set_target_properties(fdswave-chart-web PROPERTIES OUTPUT_NAME fdswave-chart
@@ -63,7 +68,7 @@ foreach(file style.css app.js one_cycle.js play.js)
   list(APPEND fdswave_web_page_files ${fdswave_web_page_dir}/${file})
 endforeach()
 set(worker_parts $<TARGET_FILE:fdswave-web> $<TARGET_FILE:fdswave-chart-web>
-  ${PROJECT_SOURCE_DIR}/web/runner.js ${PROJECT_SOURCE_DIR}/web/worker.js)
+  ${PROJECT_SOURCE_DIR}/web/runner.js ${PROJECT_SOURCE_DIR}/web/sound.js ${PROJECT_SOURCE_DIR}/web/worker.js)
 add_custom_command(OUTPUT ${fdswave_web_page_dir}/converter.js
   COMMAND ${CMAKE_COMMAND} "-DPARTS=${worker_parts}" -DOUT=${fdswave_web_page_dir}/converter.js
     -P ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake

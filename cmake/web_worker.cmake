@@ -2,9 +2,9 @@
 # worker's own code inside one function, `fdswaveWorker`, whose source text the
 # page turns into the worker (a page opened from disk may start a worker from
 # a Blob, not from a file beside it).
-#   cmake "-DPARTS=fdswave.js;fdswave-chart.js;runner.js;worker.js" -DOUT=converter.js -P web_worker.cmake
+#   cmake "-DPARTS=fdswave.js;fdswave-chart.js;runner.js;sound.js;worker.js" -DOUT=converter.js -P web_worker.cmake
 set(text "// Made by the build from the converter's and the chart command's modules,\n"
-  "// web/runner.js and web/worker.js: the page's worker, as one function.\n"
+  "// web/runner.js, web/sound.js and web/worker.js: the page's worker, as one function.\n"
   "function fdswaveWorker() {\n")
 foreach(part IN LISTS PARTS)
   file(READ ${part} content)

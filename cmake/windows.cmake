@@ -34,7 +34,8 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/drop/drop_reports.hpp
     -DOUT=${PROJECT_BINARY_DIR}/drop/drop_reports.hpp -P ${PROJECT_SOURCE_DIR}/cmake/drop_reports.cmake
   DEPENDS ${PROJECT_SOURCE_DIR}/man/reports.tsv ${PROJECT_SOURCE_DIR}/cmake/drop_reports.cmake
   VERBATIM)
-add_executable(fdswave_drop win/fdswave_drop.cpp win/drop_paths.cpp
+add_executable(fdswave_drop win/fdswave_drop.cpp win/drop_window.cpp win/drop_run.cpp
+  win/drop_targets.cpp win/drop_messages.cpp win/drop_reading.cpp win/drop_paths.cpp
   ${PROJECT_BINARY_DIR}/drop/drop_reports.hpp)
 target_include_directories(fdswave_drop PRIVATE ${PROJECT_BINARY_DIR}/drop)
 target_link_libraries(fdswave_drop PRIVATE fdswave_core)

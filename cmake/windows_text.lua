@@ -112,10 +112,6 @@ end
 -- Words of the sources that speak of POSIX systems only, as a Windows reader
 -- has them instead: in the reports' meanings and fixes.
 local windows_words = {
-  {
-    from = "a pipe or a terminal, such as /dev/stdin or a process substitution.",
-    to = "a pipe, such as a named pipe (\\\\.\\pipe\\NAME).",
-  },
   -- report 54's fix
   { from = "(ls, or dir on Windows, lists them);", to = "(dir lists them);" },
 }

@@ -4,16 +4,20 @@
 
 # The page converts and cuts a cycle with nothing installed; only the web
 # build (preset web, Emscripten) makes it, so a zip's build takes the page
-# from that build's folder.
+# from that build's folder. Only the zip needs it: the programs build without
+# it, and making the zip (cpack, the package step) stops, saying so,
+# when the page is not there then.
 set(FDSWAVE_WEB_BUILD "" CACHE PATH "Build folder of the page (preset web), whose page/ the zip holds")
 set(FDSWAVE_PAGE_FILES)
 foreach(file index.html style.css app.js one_cycle.js play.js reports.js converter.js)
-  if(NOT EXISTS "${FDSWAVE_WEB_BUILD}/page/${file}")
-    message(FATAL_ERROR "no ${file} in the page of FDSWAVE_WEB_BUILD (${FDSWAVE_WEB_BUILD}/page): "
-      "build the page first (cmake --workflow --preset web)")
-  endif()
   list(APPEND FDSWAVE_PAGE_FILES ${FDSWAVE_WEB_BUILD}/page/${file})
 endforeach()
+install(CODE "
+  foreach(file ${FDSWAVE_PAGE_FILES})
+    if(NOT EXISTS \${file})
+      message(FATAL_ERROR \"no \${file}: the zip holds the page; build it first (cmake --workflow --preset web)\")
+    endif()
+  endforeach()")
 
 if(FDSWAVE_MACOS_ZIP)
   include(cmake/macos_zip.cmake)

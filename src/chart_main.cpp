@@ -8,6 +8,7 @@
 // standard output, so a saved chart is never a report: the report goes to
 // standard error and the status is 1.
 #include "driver.hpp"
+#include "reading_form.hpp"
 #include "wave_chart.hpp"
 #include "wave_input.hpp"
 #include "wavetable.hpp"
@@ -21,7 +22,8 @@ int fdswave::platform::program_main(const CommandLine& command_line) {
     std::FILE* stream =
         open_named_input(command_line, {"fdswave-chart", ReportDestination::standard_error});
     const WaveData wave = read_wave(stream);
-    const std::string svg = wave_chart_svg(wave, make_wavetable(wave), file_label);
+    const std::string svg =
+        wave_chart_svg(wave, make_wavetable(wave), file_label, header_sample_rate(stream));
 
     // The image is the same bytes on every platform: no CR before each LF.
     if (!write_standard_output_binary(svg)) {

@@ -3,7 +3,7 @@
 // Every step that can fail hands its result to `check` together with the
 // value it must have and a fixed checkpoint number. `check` returns when the
 // test holds; otherwise it prints a two-line report where the program sends
-// its reports (the converter's to standard output, the chart's to standard
+// its reports (the converter: standard output; the chart command: standard
 // error) and ends the process with status 1.
 #pragma once
 

@@ -38,6 +38,7 @@ struct CycleReading {
     std::uint32_t period = 0; // one cycle's samples, rounded: the cut's length
     std::uint32_t start = 0;  // the cut's first sample: a rising crossing of the mean
     double period_exact = 0;  // one cycle's samples, below one sample
+    double waver_cents = 0;   // how far the windows' periods disagree; 0: read on one window
 };
 
 // Reads the cycles of `wave`.

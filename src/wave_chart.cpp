@@ -108,8 +108,9 @@ void append_all(std::string& out, std::initializer_list<std::string_view> pieces
 }
 
 // The line of the samples: every one, spread across the width, or for a long
-// wave each column's highest and lowest.
-std::string sample_points(const WaveData& wave) {
+// wave each column's highest and lowest; and the largest absolute value met,
+// so that a long wave is walked once.
+std::string sample_points(const WaveData& wave, std::uint32_t& peak) {
     std::string points;
     const std::uint32_t count = wave.sample_count;
     const auto point = [&points](double x, double value) {
@@ -119,8 +120,10 @@ std::string sample_points(const WaveData& wave) {
         for (std::uint32_t k = 0; k < count; ++k) {
             point(LEFT + WIDTH * k / count, wave.sample_store[k]);
         }
+        peak = peak_of(wave);
         return points;
     }
+    int largest = 0;
     std::uint32_t k = 0;
     for (std::uint32_t column = 0; column < COLUMNS; ++column) {
         // The samples whose place on the width falls in this column.
@@ -134,7 +137,9 @@ std::string sample_points(const WaveData& wave) {
         const double x = LEFT + WIDTH * column / COLUMNS;
         point(x, high);
         point(x, low);
+        largest = std::max({largest, int{high}, -int{low}});
     }
+    peak = static_cast<std::uint32_t>(largest);
     return points;
 }
 
@@ -182,18 +187,35 @@ std::string cycle_name(std::string_view name) {
     return std::string(stem) + "-cycle.wav";
 }
 
+// The cycle below one sample and, at a known rate, as a pitch: "200.5
+// samples: 220.0 Hz, A3 +0 cents".
+std::string pitch_words(const CycleReading& reading, const Pitch& pitch) {
+    std::string words = fixed_decimals(reading.period_exact, 1) + " samples";
+    if (pitch.hz > 0) {
+        words += ": " + fixed_decimals(pitch.hz, 1) + " Hz, " + pitch.note + " " +
+                 (pitch.cents < 0 ? "" : "+") + std::to_string(pitch.cents) + " cents";
+    }
+    return words;
+}
+
 } // namespace
 
-std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::string_view name) {
+std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::string_view name,
+                           std::uint32_t sample_rate) {
     const std::string title = xml_text(name);
     const std::string count = std::to_string(wave.sample_count);
-    const CycleReading reading = read_cycles(wave);
+    std::uint32_t peak = 0;
+    const std::string points = sample_points(wave, peak);
+    const WaveFacts facts = wave_facts(wave, table, sample_rate, peak);
+    const CycleReading& reading = facts.reading;
     // A file of many cycles gets three more lines below the legend.
     const std::string height = reading.cycles != 0 ? "450" : "390";
     std::string svg;
     append_all(svg, {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"", height,
                      "\" viewBox=\"0 0 720 ", height,
                      "\" font-family=\"sans-serif\" font-size=\"12\">\n"});
+    // The form, for programs: the JSON holds no character that XML escapes.
+    append_all(svg, {"<metadata id=\"fdswave-reading\">", reading_json(facts), "</metadata>\n"});
     append_all(svg, {"<title>", title, ": ", count,
                      " samples and the 64 table entries made of them</title>\n"});
     append_all(svg, {"<rect width=\"720\" height=\"", height, "\" fill=\"white\"/>\n"});
@@ -214,7 +236,7 @@ std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::st
                 "\" height=\"", number(HEIGHT), "\" fill=\"none\" stroke=\"#888\"/>\n"});
     // The input.
     append_all(svg, {"<polyline fill=\"none\" stroke=\"#1f77b4\" stroke-width=\"1.5\" points=\"",
-                     sample_points(wave), "\"/>\n"});
+                     points, "\"/>\n"});
     // The table: entry i holds for the i-th 64th of the cycle.
     append_all(svg, {"<path fill=\"none\" stroke=\"#d62728\" stroke-width=\"2\" d=\"M",
                      number(LEFT), ",", number(entry_y(table[0]))});
@@ -265,8 +287,8 @@ std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::st
              "\" fill=\"#d62728\">This file holds about ", cycles,
              " cycles, not one: the table squeezes all of them into its 64 entries.</text>\n"});
         append_all(svg, {"<text x=\"", number(LEFT), "\" y=\"", number(TOP + HEIGHT + 82),
-                         "\">One cycle is about ", period,
-                         " samples long; this cuts one out:</text>\n"});
+                         "\">One cycle is about ", period, " samples long (",
+                         pitch_words(reading, facts.pitch), "); this cuts one out:</text>\n"});
         append_all(svg, {"<text x=\"", number(LEFT), "\" y=\"", number(TOP + HEIGHT + 100),
                          "\" font-family=\"monospace\">", recipe, "</text>\n"});
         svg += "</g>\n";

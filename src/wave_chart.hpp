@@ -1,10 +1,11 @@
 // The chart of a wave: its samples as a line and the 64 table entries made of
 // them as steps, on one pair of axes, as an SVG image. The text depends on
 // nothing but its inputs: the same bytes on every platform and in any locale.
-// A file of many cycles gets the cycle reading below the legend.
+// A file of many cycles gets the cycle reading below the legend; every image
+// holds the reading's form (reading_form.hpp) right after its opening element.
 #pragma once
 
-#include "cycle_reading.hpp"
+#include "reading_form.hpp"
 #include "wave_input.hpp"
 #include "wavetable.hpp"
 
@@ -15,7 +16,8 @@
 namespace fdswave {
 
 // The SVG image of `wave` and its `table`; `name` (the file's name, UTF-8)
-// titles it.
-std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::string_view name);
+// titles it; `sample_rate` (0: unknown) turns the cycle into a pitch.
+std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::string_view name,
+                           std::uint32_t sample_rate);
 
 } // namespace fdswave

@@ -109,21 +109,62 @@ for entry in "${cycle_cases[@]}"; do
     grep -qF "wave.wav: $samples samples in, 64 entries of 6 bits out</text>" wave.svg ||
         fail "$name: the title does not give the $samples samples: $(grep 'font-size="14"' wave.svg)"
     grep -q 'one cycle in' wave.svg && fail "$name: the chart claims one cycle in"
+    # The form is on the line after the opening element, whatever the reading.
+    sed -n 2p wave.svg | grep -qE '^<metadata id="fdswave-reading">\{"form":1,"samples":'"$samples"',"rate":44100,"cycles":'"${cycles:-0}"',"period":'"${period:-0}"',' ||
+        fail "$name: the second line is not the form of $samples samples, ${cycles:-0} cycles of ${period:-0}: $(sed -n 2p wave.svg)"
     if [[ -z "$cycles" ]]; then
-        ! grep -qi 'cycles' wave.svg || fail "$name: the chart speaks of cycles: $(grep -i cycles wave.svg)"
+        ! grep -v '^<metadata id="fdswave-reading">' wave.svg | grep -qi 'cycles' ||
+            fail "$name: the chart speaks of cycles: $(grep -i cycles wave.svg)"
     else
         recipe="sox -D wave.wav -b 16 -c 1 -e signed-integer wave-cycle.wav trim "
         grep -qE "<g id=\"cycles\" data-cycles=\"$cycles\" data-period=\"$period\" data-start=\"[0-9]+\" data-recipe=\"$recipe" wave.svg &&
             grep -qF "This file holds about $cycles cycles, not one" wave.svg &&
-            grep -qF "One cycle is about $period samples long; this cuts one out:" wave.svg &&
+            grep -qE "One cycle is about $period samples long \([0-9]+\.[0-9] samples: [0-9]+\.[0-9] Hz, [A-G]#?[0-9] [+-][0-9]+ cents\); this cuts one out:" wave.svg &&
             grep -qE ">$recipe[0-9]+s ${period}s</text>" wave.svg ||
             fail "$name: not about $cycles cycles of $period samples with the recipe: $(grep -A4 'id="cycles"' wave.svg)"
     fi
 done
 
+# The form, exactly: one cycle (no reading), a second of 440 Hz at the rate
+# the header says (a cycle of 44100 / 440 = 100.227 samples), the same samples
+# labelled 48000 Hz, 22050 Hz and 0 Hz, and behind a chunk before the format
+# chunk. The 64 entries of the one cycle reach from 0 to 63.
+rate_bytes() { # FILE RATE: the header's sample rate field, bytes 24..27
+    printf "\\$(printf %03o $(($2 & 255)))\\$(printf %03o $(($2 >> 8 & 255)))\\$(printf %03o $(($2 >> 16 & 255)))\\$(printf %03o $(($2 >> 24 & 255)))" |
+        dd of="$1" bs=1 seek=24 conv=notrunc status=none
+}
+"$wavgen" sine 100 one.wav
+"$wavgen" --cycles 440 sine 44100 a440.wav
+for rate in 48000 22050 0; do
+    cp a440.wav "a440-$rate.wav"
+    rate_bytes "a440-$rate.wav" "$rate"
+done
+# RIFF, size, WAVE, then a JUNK chunk of 4 bytes before the header's "fmt ".
+{
+    head -c 12 a440.wav
+    printf 'JUNK\004\0\0\0abcd'
+    tail -c +13 a440.wav
+} >junk.wav
+# FILE|THE FORM
+form_cases=(
+    'one.wav|{"form":1,"samples":100,"rate":44100,"cycles":0,"period":0,"period_exact":0.000,"start":0,"hz":0.00,"note":"","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
+    'a440.wav|{"form":1,"samples":44100,"rate":44100,"cycles":440,"period":100,"period_exact":100.227,"start":4110,"hz":440.00,"note":"A4","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
+    'a440-48000.wav|{"form":1,"samples":44100,"rate":48000,"cycles":440,"period":100,"period_exact":100.227,"start":4110,"hz":478.91,"note":"A#4","cents":47,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
+    'a440-22050.wav|{"form":1,"samples":44100,"rate":22050,"cycles":440,"period":100,"period_exact":100.227,"start":4110,"hz":220.00,"note":"A3","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
+    'a440-0.wav|{"form":1,"samples":44100,"rate":0,"cycles":440,"period":100,"period_exact":100.227,"start":4110,"hz":0.00,"note":"","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
+    'junk.wav|{"form":1,"samples":44100,"rate":44100,"cycles":440,"period":100,"period_exact":100.227,"start":4110,"hz":440.00,"note":"A4","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
+)
+for entry in "${form_cases[@]}"; do
+    file="${entry%%|*}"
+    form="${entry#*|}"
+    chart "$file" >form.svg 2>run-err.txt
+    [[ "$(sed -n 2p form.svg)" == "<metadata id=\"fdswave-reading\">$form</metadata>" ]] ||
+        fail "$file: the form is not $form: $(sed -n 2p form.svg)"
+done
+
 if [[ -n "$runner" ]]; then
     ((failures == 0)) || exit 1
-    echo "under $(basename "$runner"): the README's picture, ${#cases[@]} refusals and ${#cycle_cases[@]} cycle readings as expected"
+    echo "under $(basename "$runner"): the README's picture, ${#cases[@]} refusals, ${#cycle_cases[@]} cycle readings and ${#form_cases[@]} forms as expected"
     exit 0
 fi
 
@@ -169,8 +210,9 @@ if command -v sox >/dev/null; then
         [[ "$(cksum <"./$name")" == "$before" ]] || fail "$name: the recipe changed the file it reads"
         cycle="${name%.wav}-cycle.wav"
         chart "./$cycle" >cycle.svg 2>run-err.txt || fail "$name: $cycle does not convert: $(cat run-err.txt)"
-        [[ "$(soxi -s "./$cycle" 2>/dev/null)" == 100 ]] && ! grep -qi cycles cycle.svg ||
-            fail "$name: the chart's recipe does not cut one cycle: $(soxi -s "./$cycle") samples, $(grep -ci cycles cycle.svg) words of cycles"
+        [[ "$(soxi -s "./$cycle" 2>/dev/null)" == 100 ]] && ! grep -v '^<metadata' cycle.svg | grep -qi cycles &&
+            grep -qF '"cycles":0,' cycle.svg ||
+            fail "$name: the chart's recipe does not cut one cycle: $(soxi -s "./$cycle") samples, $(grep -ci cycles cycle.svg) lines of cycles"
         cd .. && rm -rf cut
     done
     # Sounds that sox makes, whose harmonics cross the mean more than once a
@@ -207,4 +249,4 @@ if [[ -w /dev/full ]]; then
 fi
 
 ((failures == 0)) || exit 1
-echo "the README's picture, ${#cases[@]} refusals, ${#cycle_cases[@]} cycle readings and the recipe, names, a long wave and a full disk: as expected"
+echo "the README's picture, ${#cases[@]} refusals, ${#cycle_cases[@]} cycle readings, ${#form_cases[@]} forms and the recipe, names, a long wave and a full disk: as expected"

@@ -250,5 +250,114 @@ TEST(CycleReading, CasesOfKnownPeriod) {
     }
 }
 
+// Tones whose true answer is known here, not read back from the reading:
+// `samples` of a sine of `period` samples (any fraction) that starts `phase`
+// of a cycle in, at `level`, after `silence` samples of nothing.
+std::vector<double> sine_at(double period, double phase, std::uint32_t samples,
+                            std::uint32_t silence = 0, double level = LEVEL) {
+    std::vector<double> out(silence + samples, 0.0);
+    for (std::uint32_t k = 0; k < samples; ++k) {
+        out[silence + k] = level * std::sin(2 * PI * (k / period + phase));
+    }
+    return out;
+}
+
+// The sine above rises through zero at silence + (n - phase) * period; the
+// cut must start at the first whole sample at or after one of those.
+bool starts_on_rising_zero(std::uint32_t start, double period, double phase,
+                           std::uint32_t silence) {
+    const double n = std::round((start - silence) / period + phase);
+    return static_cast<double>(start) == silence + std::ceil((n - phase) * period - 1e-9);
+}
+
+TEST(CycleReading, TheCutAndTheFraction) {
+    const struct {
+        const char* name;
+        double period;
+        double phase;
+        std::uint32_t silence;
+    } cases[] = {
+        // Samples exactly on the zero line at every 100th: the cut starts on
+        // one of them (a crossing taken at > the mean would miss it).
+        {"100 samples, from zero", 100, 0, 0},
+        {"100 samples, a third in", 100, 1.0 / 3, 0},
+        // 64 periods are 12816.5 samples: a whole-sample lag is off by half a
+        // sample there, 0.0078 of a period; the parabola finds the bottom.
+        {"12816.5 / 64 samples", 12816.5 / 64, 0.37, 0},
+        {"147.3 samples after 7 s of silence", 147.3, 0.8, 7 * RATE},
+        {"2040.7 samples, a low note", 2040.7, 0.1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::int16_t> samples =
+            samples_of(sine_at(c.period, c.phase, 2 * RATE, c.silence));
+        const CycleReading reading = read_cycles(wave_of(samples));
+        EXPECT_NEAR(reading.period_exact, c.period, 0.001);
+        EXPECT_EQ(reading.period, static_cast<std::uint32_t>(std::llround(c.period)));
+        EXPECT_TRUE(starts_on_rising_zero(reading.start, c.period, c.phase, c.silence))
+            << "the cut starts at " << reading.start;
+        // Read after the attack: 4096 samples after the block of 1024 in
+        // which the sound came up.
+        EXPECT_GE(reading.start, c.silence + 4096 - 1024);
+    }
+}
+
+TEST(CycleReading, TheAttackIsSkipped) {
+    // A note whose first 4096 samples glide down from 2 % flat to 147.3
+    // samples (as a struck string's pitch settles) and then holds, 1 s in all:
+    // read on the held part, the period is 147.3 to a thousandth; windows in
+    // the glide would pull the mean off by a tenth of a sample or more.
+    const double held = 147.3;
+    std::vector<double> values;
+    double phase = 0;
+    for (std::uint32_t k = 0; k < RATE; ++k) {
+        const double glide = k < 4096 ? 0.02 * (1 - k / 4096.0) : 0;
+        values.push_back(LEVEL * std::sin(2 * PI * phase));
+        phase += 1 / (held * (1 + glide));
+    }
+    const CycleReading reading = read_cycles(wave_of(samples_of(values)));
+    EXPECT_NEAR(reading.period_exact, held, 0.001);
+}
+
+TEST(CycleReading, HowDeepADipMustBe) {
+    // A tone and white noise, at two shares of the noise in the sum of pairs
+    // of samples that the reading compares (pairs halve the noise's share of
+    // a low tone): about 0.03 is a note, about 0.2 is none.
+    for (const auto& [noise_level, read] : {std::pair{0.25, true}, std::pair{0.7, false}}) {
+        SCOPED_TRACE(noise_level);
+        Noise noise;
+        std::vector<double> values = tone(sine, 300, RATE);
+        for (double& v : values) {
+            v += noise_level * LEVEL * 1.7320508 * noise.next() / 1.4142136;
+        }
+        const CycleReading reading = read_cycles(wave_of(samples_of(values)));
+        EXPECT_EQ(reading.cycles != 0, read)
+            << reading.cycles << " cycles of " << reading.period_exact;
+        if (read) {
+            EXPECT_NEAR(reading.period_exact, 147, 0.2);
+        }
+    }
+}
+
+TEST(CycleReading, HowMuchItWavers) {
+    // 330 Hz with a vibrato of 5.5 Hz and 30 cents either way: a window of
+    // 2040 samples averages the pitch over 0.9 of... of its swing
+    // (sin(x) / x, x = pi 5.5 2040 / 44100), so the windows can disagree by
+    // up to 60 * 0.897 = 54 cents, and twelve of them spread over the note
+    // see most of that. A steady tone does not waver.
+    std::vector<double> values;
+    double phase = 0;
+    for (std::uint32_t k = 0; k < 3 * RATE / 2; ++k) {
+        values.push_back(LEVEL * std::sin(2 * PI * phase));
+        phase += 330 * std::pow(2.0, 30 / 1200.0 * std::sin(2 * PI * 5.5 * k / RATE)) / RATE;
+    }
+    const CycleReading vibrato = read_cycles(wave_of(samples_of(values)));
+    EXPECT_GE(vibrato.waver_cents, 40);
+    EXPECT_LE(vibrato.waver_cents, 54);
+    EXPECT_NEAR(vibrato.period_exact, RATE / 330.0, 0.01 * RATE / 330.0);
+    const CycleReading steady = read_cycles(wave_of(samples_of(tone(sine, 330, RATE))));
+    EXPECT_LT(steady.waver_cents, 1);
+}
+
 } // namespace
 } // namespace fdswave

@@ -112,7 +112,10 @@ grep -qF '*** Usage: fdswave.exe wave_file' readme.txt || fail "the usage line d
 # Windows reader; no code span joined across a line into a run of spaces.
 ! grep -nE '^ *& |Set-Content|\$env:|^ *```powershell' readme.txt || fail "README.txt holds a PowerShell line"
 ! grep -nF '/dev/stdin' readme.txt || fail "README.txt speaks of /dev/stdin"
-grep -qF 'a pipe, such as a named pipe (\\.\pipe\NAME).' readme.txt || fail "report 66's meaning is not in Windows' terms"
+# Report 66's meaning, of pipes, terminals and consoles, as the table gives
+# it to every system (the drop window shows it too), its lines joined.
+meaning66="$(awk -F '\t' '$1 == 66 { print $3 }' "$source_dir/man/reports.tsv")"
+[[ -n "$meaning66" ]] && tr '\r\n' '  ' <readme.txt | tr -s ' ' | grep -qF -- "$meaning66" || fail "report 66's meaning is not shown as the table has it"
 ! grep -nE 'POSIX|ulimit|\bls\b|/dev/|single quotes' readme.txt || fail "README.txt speaks of POSIX systems"
 grep -qF '(dir lists them)' readme.txt || fail "report 54's fix is not in Windows' terms"
 # A line that converts a bundled example (run by windows_zip_test.sh), the

@@ -4,9 +4,16 @@
 # sources that sox and ffmpeg make here, in the forms that fdswave refuses:
 # above 48 kHz, 24 and 32 bits, floating point, 8 bits, more than two
 # channels, the extensible format, FLAC. Each result must convert to the
-# bundled sine example's table (within 1 in each entry from an 8-bit source):
-# every source holds a full-scale sine whose cycle is 100 samples long, as
-# that example does. Then the optional step that uses the whole range
+# bundled sine example's table (within 1 in each entry from an 8-bit source
+# or a resampled one-cycle source): every source holds a full-scale sine
+# whose cycle is 100 samples long at the rate the line writes, as that
+# example does. A line keeps the source's rate unless it names another
+# (-ar RATE, aresample=RATE), and its output must have the rate it means.
+# Which ffmpeg line serves which source follows the manual's words: ffmpeg
+# writes the extensible format above 48 kHz, so a line that keeps the rate
+# serves sources of up to 48 kHz (and must be refused at 80 above, as the
+# manual says), a line that resamples to RATE serves sources above RATE;
+# every source must be served by as many ffmpeg lines as every other. Then the optional step that uses the whole range
 # (marked "norm") on a quiet cycle, which must then reach both ends of the
 # scale, and the test cycle (marked "test-cycle"), which must be one cycle of
 # exactly 100 samples that converts to that example's table. Then the saws of
@@ -56,14 +63,17 @@ while IFS= read -r line; do
     esac
 done <"$dir/marked"
 
-# Sources: NAME RATE, then how to make it with its cycle of 100 samples
-# (frequency RATE/100), LENGTH long ("100s": one cycle; "6": seconds).
+# Sources: NAME RATE, then how to make it with its cycle of CYCLE samples
+# (frequency RATE/CYCLE), LENGTH long ("cycle": one cycle; "6": seconds).
 # sox makes them without dither (-D): its dither is random, and a sample of 0
 # that became -1 would change an entry from 32 to 31 in some runs only.
-make_source() { # NAME RATE LENGTH
-    local name="$1" rate="$2" length="$3" f=$(($2 / 100)) seconds
+make_source() { # NAME RATE LENGTH CYCLE
+    local name="$1" rate="$2" length="$3" f=$(($2 / $4)) seconds
     seconds="$length"
-    [[ "$length" == 100s ]] && seconds="$(awk "BEGIN { print 100 / $rate }")"
+    if [[ "$length" == cycle ]]; then
+        length="${4}s"
+        seconds="$(awk "BEGIN { printf \"%.9f\", $4 / $rate }")"
+    fi
     # ffmpeg: one expression per channel, so that no channel is mixed down.
     local sine="sin(2*PI*$f*t)"
     sine() { local e="$sine" c; for ((c = 1; c < $1; c++)); do e+="|$sine"; done; echo "aevalsrc=$e:s=$rate:d=$seconds"; }
@@ -93,11 +103,16 @@ describe() {
     fi
 }
 
+# The sample rate that a file's header gives.
+rate_of() { sox --i -r "$1"; }
+
 # The table's 64 entries, one a line.
 entries() { sed 's/^@FM00 = {//' | tr -c '0-9\n' ' ' | tr -s ' ' '\n' | sed -n '/^[0-9][0-9]$/p'; }
 entries <"$expected" >"$dir/expected"
 
-failed=0 runs=0
+failed=0 runs=0 refusals=0
+declare -A ffmpeg_served=()
+for source in "${sources[@]}"; do ffmpeg_served[${source%%:*}]=0; done
 while IFS= read -r line; do
     read -ra words <<<"$line"
     # The input: sox's first word after its global options, ffmpeg's word
@@ -110,41 +125,89 @@ while IFS= read -r line; do
     output=""
     for w in "${words[@]}"; do [[ "$w" == *.wav && "$w" != "$input" ]] && output="$w"; done
     [[ -n "$input" && -n "$output" ]] || { echo "cannot tell input and output in: $line"; exit 1; }
+    # The rate the line writes: the one it names, or none (the source's).
+    new_rate=""
+    [[ "$line" =~ (-ar\ |aresample=)([0-9]+) ]] && new_rate="${BASH_REMATCH[2]}"
     # A line that cuts a cycle out of a longer sound gets 6 seconds of it (its
-    # start is given in seconds or in samples at 44100 Hz, which is 5.5
-    # seconds at 8000 Hz), the others exactly one cycle.
-    length=100s
+    # start is given in seconds or in samples at 44100 or 48000 Hz, which is
+    # 5.5 or 6 seconds at 8000 Hz, with a whole number of cycles before it),
+    # the others exactly one cycle.
+    length=cycle
     [[ "$line" == *trim* ]] && length=6
     for source in "${sources[@]}"; do
         name="${source%%:*}" rate="${source##*:}"
+        # The sources that the line serves, as the manual says (above).
+        refusal_expected=0
+        if [[ "${words[0]}" == ffmpeg && -n "$new_rate" ]]; then
+            ((rate > new_rate)) || continue
+        elif [[ "${words[0]}" == ffmpeg ]] && ((rate > 48000)); then
+            refusal_expected=1
+        fi
+        # The cycle lasts 100 samples at the rate written: a source that is
+        # resampled holds it in proportionally more (200 at 96000 Hz for
+        # 48000 Hz), so that the resampled cycle is the example's.
+        cycle=100
+        [[ -n "$new_rate" ]] && cycle=$((100 * rate / new_rate))
         work="$dir/run"
         rm -rf "$work" && mkdir "$work"
         rm -f "$dir/$name"
-        make_source "$name" "$rate" "$length" </dev/null
+        make_source "$name" "$rate" "$length" "$cycle" </dev/null
         # The recipe, with the source in place of its input word.
         command="${line/"$input"/"$dir/$name"}"
         runs=$((runs + 1))
         if ! (cd "$work" && bash -c "$command") </dev/null >"$dir/log" 2>&1; then
             echo "FAILED to run on $name: $command"; cat "$dir/log"; failed=1; continue
         fi
+        if ((refusal_expected)); then
+            # ffmpeg's line that keeps a rate above 48 kHz writes the
+            # extensible format, which the manual says is refused at 80: the
+            # reason why another line serves such a source.
+            "$fdswave" "$work/$output" >"$dir/table" || true
+            tag="$(od -An -tu2 -j20 -N2 "$work/$output" | tr -d ' ')"
+            if [[ "$tag" != 65534 ]] || ! grep -qx 'LINE_NO: 80' "$dir/table"; then
+                echo "NOT REFUSED AT 80 (format tag $tag): $line on $name, which the manual leaves to another line:"
+                cat "$dir/table"; failed=1; continue
+            fi
+            refusals=$((refusals + 1))
+            echo "ok: $line on $name: keeps $rate Hz in the extensible format, refused at 80 as the manual says"
+            continue
+        fi
+        [[ "${words[0]}" == ffmpeg ]] && ffmpeg_served[$name]=$((ffmpeg_served[$name] + 1))
+        # The rate written: the source's, or the one the line names.
+        written="$(rate_of "$work/$output")"
+        if [[ "$written" != "${new_rate:-$rate}" ]]; then
+            echo "WRONG RATE: $line on $name ($rate Hz) wrote $written Hz, not ${new_rate:-$rate}"; failed=1; continue
+        fi
         if ! "$fdswave" "$work/$output" >"$dir/table"; then
             echo "REFUSED: $line on $name:"; cat "$dir/table"; failed=1; continue
         fi
         entries <"$dir/table" >"$dir/got"
         # An 8-bit source holds its sine more coarsely than the example's 16
-        # bits: there an entry may be 1 off. From the others, the very table.
+        # bits: there an entry may be 1 off. So may one of a resampled file of
+        # one cycle: the resampler has no sound before and after the cycle,
+        # which bends its first samples (a cut of a longer sound is
+        # resampled whole, with sound on both sides, and must be exact).
+        # From the others, the very table.
         slack=0 same="the same as"
-        [[ "$name" == *8bit* ]] && slack=1 same="within 1 of"
+        [[ "$name" == *8bit* || (-n "$new_rate" && "$length" == cycle) ]] && slack=1 same="within 1 of"
         if ! paste "$dir/expected" "$dir/got" |
             awk -v s="$slack" 'NF != 2 || $1 - $2 > s || $2 - $1 > s { bad = 1 } END { exit bad }' ||
             [[ $(wc -l <"$dir/got") -ne 64 ]]; then
             echo "WRONG TABLE: $line on $name:"; cat "$dir/table"; failed=1; continue
         fi
-        echo "ok: $line on $name ($(describe "$dir/$name")): converts, $same examples/sine100.txt"
+        off="$(paste "$dir/expected" "$dir/got" | awk '$1 != $2 { s = s " " NR } END { print s == "" ? " none" : s }')"
+        echo "ok: $line on $name ($(describe "$dir/$name"), $rate Hz): writes $written Hz, converts, $same examples/sine100.txt (entries that differ:$off)"
     done
 done <"$dir/recipes"
+# No source is left without an ffmpeg line in a block that has them.
+counts="$(printf '%s\n' "${ffmpeg_served[@]}" | sort -u)"
+if [[ "$(wc -l <<<"$counts")" != 1 ]]; then
+    echo "the sources are served by different numbers of ffmpeg lines:"
+    for name in "${!ffmpeg_served[@]}"; do echo "  $name: ${ffmpeg_served[$name]}"; done
+    failed=1
+fi
 ((failed == 0)) || exit 1
-echo "$(wc -l <"$dir/recipes") recipe lines, each on ${#sources[@]} sources: $runs conversions, all right"
+echo "$(wc -l <"$dir/recipes") recipe lines on ${#sources[@]} sources, each ffmpeg line on those it serves: $((runs - refusals)) conversions right, $refusals refusals at 80 where the manual leaves a source to another line; every source served by $counts ffmpeg lines"
 
 # The lowest and the highest entry of a table: "LOW HIGH".
 # Without leading zeros, which arithmetic would read as octal.

@@ -10,13 +10,32 @@ table that the chart command's sox line and the converter give on the same
 and how long, and its download holds the very samples of that cut. The tone
 at 44.1 kHz as Ogg Vorbis and as MP3 is decoded at that rate and cut to one
 cycle of about its period. A file the
-browser cannot decode says so on its card; noise gets a plain "no cycle".
+browser cannot decode says so on its card; noise gets a plain "no cycle" on
+its own card, and no card is named for a cycle never made. Each cycle is
+raised to full scale (its download holds the cut so raised) and can be kept
+at its level by keyboard, the focus staying on the button.
+
+Sound files: the header and drop area say what the page takes; M4A, WebM,
+MP4, AIFF and float WAV of a 48 kHz tone are said to be what they are and
+cut at the rate of their own container (an ADTS file, of no container read
+here, is said to be resampled); a 24-bit one-cycle export is taken whole,
+its table within 1 of the 16-bit file's; channels in opposite phase are
+noticed and the left one alone gives a cycle; a quiet WAV says how few steps
+it uses and gives a gain line, which the test runs; a FLAC file cut at 31 %
+is said to be cut short; Clear is there when no card converted; each box
+shows its card's number; axe-core at 1280, 390 and 320 px, light and dark.
+Five minutes of a quiet 48 kHz stereo note as FLAC and as M4A each give a
+full-scale cycle within one sample of the note's period, with progress
+shown and the focus kept on the button, which stops it; Remove and Clear
+stop it too. The longest task of the page's thread meanwhile is logged, not
+asserted.
 
 Play: nothing sounds before a Play is pressed; one second rendered offline by
 the page's own function holds the 64 entries as steps, each frame the level
 of the entry that the chosen pitch puts there; Play and the note picker work
-by keyboard, their state is announced and shown with aria-pressed; pressing
-Play again, Remove and Clear silence it. axe-core finds no violation with
+by keyboard, their state is announced and the button says Stop while it
+plays; pressing it again, Remove and Clear silence it, and the audio context
+is suspended after Stop. axe-core finds no violation with
 these controls on the page, at desktop and phone widths, light and dark.
 
 Leaves a screenshot of the page with a refused recording, the one cycle made
@@ -29,6 +48,7 @@ import argparse
 import base64
 import math
 import os
+import re
 import shlex
 import shutil
 import struct
@@ -47,6 +67,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_page_test as page  # noqa: E402  (its checks, waits and axe)
 
 check = page.check
+
+
+def unnumbered(definition):
+    """A definition as the converter prints it, numbered @FM00."""
+    return re.sub(r"^@FM\d\d", "@FM00", definition or "")
 
 
 def entries_of(definition):
@@ -177,7 +202,7 @@ def check_one_cycle(driver, args, work, downloads):
     for name in chosen:
         item = card(driver, name)
         make = item.find_elements(By.CSS_SELECTOR, "button.make-cycle") if item else []
-        want = "converted" if name == "organ.wav" else "refused"
+        want = {"organ.wav": "converted", "garbled.wav": "refused"}.get(name, "sound")
         check(item is not None and want in item.get_attribute("class") and len(make) == 1
               and make[0].accessible_name == "Make one cycle of " + name,
               name + ": " + want + ", its card offers Make one cycle",
@@ -187,9 +212,10 @@ def check_one_cycle(driver, args, work, downloads):
             make[0].send_keys(Keys.ENTER)  # by keyboard
             # One at a time, so that the new cards come in this order.
             wait_for(lambda: len(driver.find_elements(By.CSS_SELECTOR, "#waves > li")) > before
-                     or card_text(item, ".one-cycle .error"), 60)
+                     or card_text(item, ".one-cycle .error") or card_text(item, ".one-cycle .no-cycle"), 60)
+    # Noise gives no cycle, and no card of a name for a file never made.
     made = ["tone-cycle.wav", "recording-cycle.wav", "organ-cycle.wav", "recording-cycle-2.wav",
-            "recording-cycle-3.wav", "noise-cycle.wav"]
+            "recording-cycle-3.wav"]
     wait_for(lambda: len(driver.find_elements(By.CSS_SELECTOR, "#waves > li")) == len(chosen) + len(made))
     page.wait_settled(driver)
     names = [item.find_element(By.TAG_NAME, "h3").text
@@ -199,19 +225,54 @@ def check_one_cycle(driver, args, work, downloads):
 
     said = all_announced(driver)
     cycle_cards = driver.find_elements(By.CSS_SELECTOR, "#waves > li")[len(chosen):]
+    raised_tables = {}
     for item, name, source in zip(cycle_cards, made[:3], sources):
         ref = refs[source]
         if item is None:
             check(False, name + ": a card")
             continue
+        # Made at full scale: the cut's samples raised so that the largest
+        # reaches 32767, as the page says.
+        wanted = struct.unpack("<%dh" % (len(ref["samples"]) // 2), ref["samples"])
+        peak = max(abs(v) for v in wanted)
+        raised = struct.pack("<%dh" % len(wanted), *[max(-32768, min(32767, math.floor(v * 32767 / peak + 0.5)))
+                                                      for v in wanted])
+        level = card_text(item, ".level-note") or ""
+        check(level.startswith("Raised to full scale, so that the table uses its 64 steps: its peak was %d of "
+                               "32767" % peak),
+              name + ": says it was raised to full scale, and from which peak", level)
+        got = download_cycle(item, name, downloads)
+        check(got == raised, name + ": its download holds the cut raised to full scale",
+              "%r vs %r" % (got and got[:16], raised[:16]))
+        definition = card_text(item, "pre.definition")
+        if got is not None:
+            converted = subprocess.run([args.fdswave, os.path.join(downloads, name)], capture_output=True,
+                                       check=False).stdout.decode()
+            check(converted == unnumbered(definition), name + ": the raised download converts to the table shown",
+                  converted + "\n" + repr(definition))
+            raised_tables[name] = entries_of(definition or "{}")
+            entries = entries_of(definition or "{}")
+            check(len(entries) == 64 and max(entries) - min(entries) + 1 >= 60,
+                  name + ": its table uses %d of the 64 steps" % (max(entries) - min(entries) + 1))
+        # Kept at its level, by keyboard: the focus stays on the button.
+        keep = item.find_element(By.CSS_SELECTOR, "button.keep-level")
+        check(keep.accessible_name == "Keep the level as it was of " + name, name + ": offers to keep its level",
+              keep.accessible_name)
+        keep.send_keys(Keys.ENTER)
+        check(driver.switch_to.active_element == keep, name + ": the focus stays on the level's button")
+        page.wait_settled(driver)
+        check((card_text(item, ".level-note") or "").startswith("Kept at the level it had (its peak was %d of 32767)"
+                                                               % peak)
+              and card_text(item, "button.keep-level .label") == "Raise it to full scale",
+              name + ": says it keeps the level, and offers to raise it again", card_text(item, ".level-note"))
         definition = card_text(item, "pre.definition")
         note = card_text(item, ".cut-note") or ""
         shown = entries_of(definition) if definition else []
         want = entries_of(ref["table"])
         worst = max((abs(a - b) for a, b in zip(shown, want)), default=99)
         check(len(shown) == 64 and worst <= 1,
-              "%s: its table is within 1 per entry of the chart's cut's (%d at most)" % (name, worst),
-              repr(definition) + "\n" + repr(ref["table"]))
+              "%s: kept at its level, its table is within 1 per entry of the chart's cut's (%d at most)"
+              % (name, worst), repr(definition) + "\n" + repr(ref["table"]))
         seconds_at = ref["start"] / (44100 if source == "organ.wav" else 48000)
         # Seconds as the page shows them: five decimals below 0.1 s, else three.
         shown_at = ("%.5f" if seconds_at < 0.1 else "%.3f") % seconds_at
@@ -229,22 +290,20 @@ def check_one_cycle(driver, args, work, downloads):
         check(link.get_attribute("download") == name and link.accessible_name == "Download " + name,
               name + ": offers the one-cycle WAV for download under its name")
         target = os.path.join(downloads, name)
-        link.send_keys(Keys.ENTER)
-        wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 44, 30)
-        time.sleep(0.3)
-        got = data_chunk(target) if os.path.exists(target) else None
+        got = download_cycle(item, name, downloads)
         check(got == ref["samples"],
               name + ": the download holds the very samples that the chart's line cuts (%d bytes)"
               % len(ref["samples"]), "%r vs %r" % (got and got[:16], ref["samples"][:16]))
         if got is not None:
             converted = subprocess.run([args.fdswave, target], capture_output=True,
                                        check=False).stdout.decode()
-            check(converted == definition, name + ": the download converts to the table shown")
+            check(converted == unnumbered(definition), name + ": the download converts to the table shown",
+                  converted + "\n" + repr(definition))
 
     # Lossy: the same tone at 44.1 kHz, decoded by the browser's MP3 and Ogg
     # decoders at that rate, is cut to one cycle of 44100 / 441 = 100 samples,
-    # or one more or less, and its table is near the WAV's.
-    tone = entries_of(card_text(cycle_cards[0], "pre.definition") or "{}")
+    # or one more or less, and its table is near the WAV's (both raised).
+    tone = raised_tables.get("tone-cycle.wav", [])
     for item, source in zip(cycle_cards[3:5], lossy):
         definition = card_text(item, "pre.definition")
         note = card_text(item, ".cut-note") or ""
@@ -262,13 +321,264 @@ def check_one_cycle(driver, args, work, downloads):
           "garbled.wav: its card says that the browser cannot decode it", error)
     check(any(line.startswith("This browser cannot decode garbled.wav") for line in said),
           "garbled.wav: that is announced", "\n".join(said))
-    noise = card(driver, "noise-cycle.wav")
-    text = card_text(noise, ".body") or ""
-    check(text.startswith("No cycle found: the chart's reading finds no steady repetition in the sound "
-                          "of noise.wav") and card_text(noise, ".verdict") == "no cycle"
-          and card_text(noise, ".number") == "",
-          "noise.wav: its cycle's card says plainly that no cycle was found", text)
+    noise = card(driver, "noise.wav")
+    text = card_text(noise, ".one-cycle .no-cycle") or ""
+    check(text.startswith("No cycle found in noise.wav: the chart's reading finds no steady repetition in its "
+                          "48000 samples at 48000 Hz, so nothing was cut.") and card(driver, "noise-cycle.wav") is None,
+          "noise.wav: its card says plainly that no cycle was found, and no card is named for a file never made",
+          text)
     return made
+
+
+def numbers_in_boxes(driver):
+    """Each converted card's box shows the definition under the card's own
+    number."""
+    shown = driver.execute_script("""return [...document.querySelectorAll('#waves > li.converted')].map((li) =>
+        [li.querySelector('.number').textContent, li.querySelector('pre.definition').textContent.slice(0, 5)]);""")
+    check(len(shown) >= 3 and all(number == start for number, start in shown),
+          "each card's box shows its own number (%s)" % ", ".join(number for number, _ in shown), repr(shown))
+
+
+def cycle_of(driver, name):
+    """The card of the cycle made of NAME's sound."""
+    for item in driver.find_elements(By.CSS_SELECTOR, "#waves > li"):
+        if (card_text(item, ".cut-note") or "").startswith("One cycle of " + name + ","):
+            return item
+    return None
+
+
+def steps_of(definition):
+    entries = entries_of(definition)
+    return max(entries) - min(entries) + 1
+
+
+def sound_cards(driver, args, work, downloads, axe):
+    """Sound files of every kind: what each is, the rate its container says,
+    a cycle of one-cycle exports, channels that cancel, quiet sounds, a file
+    cut short, Clear with nothing converted."""
+    path = lambda name: os.path.join(work, name)
+    sox = lambda *words: subprocess.run([args.sox, "-D"] + list(words), cwd=work, check=True)
+    ffmpeg = lambda *words: subprocess.run([args.ffmpeg, "-loglevel", "error", "-y"] + list(words), cwd=work,
+                                           check=True)
+    # A 441 Hz tone at 48 kHz in every container: its cycle is 48000 / 441 =
+    # 108.8 samples, read at the container's own rate (a false MP3 frame in
+    # an MP4 once gave 32000 or 8000 Hz, and cuts of 73 or 24 samples).
+    sox("-n", "-r", "48000", "-b", "16", "-c", "2", "t48.wav", "synth", "1", "sine", "441", "gain", "-3")
+    ffmpeg("-i", "t48.wav", "-c:a", "aac", "t48.m4a")
+    ffmpeg("-i", "t48.wav", "-c:a", "libopus", "t48.webm")
+    ffmpeg("-f", "lavfi", "-i", "color=c=black:s=64x64:d=1", "-i", "t48.wav", "-c:v", "libx264", "-c:a", "aac",
+           "-shortest", "t48.mp4")
+    sox("t48.wav", "t48.aiff")
+    sox("t48.wav", "-e", "floating-point", "-b", "32", "t48-float.wav")
+    # A sound of no container whose rate this page reads: the browser
+    # resamples it, and the page says so.
+    sox("t48.wav", "-r", "44100", "t44.wav")
+    ffmpeg("-i", "t44.wav", "-c:a", "aac", "-f", "adts", "t44.aac")
+    # One cycle as a synth exports it: 24 bits, 200 samples, full scale.
+    sox("-n", "-r", "48000", "-b", "24", "-c", "1", "export.wav", "synth", "200s", "sawtooth", "240")
+    sox("export.wav", "-b", "16", "export16.wav")
+    export_table = subprocess.run([args.fdswave, path("export16.wav")], capture_output=True,
+                                  check=True).stdout.decode()
+    # Two channels in opposite phase, and a quiet recording.
+    sox("-n", "-r", "44100", "-b", "16", "-c", "1", "left.wav", "synth", "1", "square", "220", "gain", "-3")
+    sox("left.wav", "-c", "2", "opposite.wav", "remix", "1", "1v-1")
+    sox("-n", "-r", "44100", "-b", "16", "-c", "1", "quiet.wav", "synth", "1", "sine", "220", "gain", "-18")
+    # A FLAC file cut short at 31 %.
+    sox("t48.wav", "t48.flac")
+    with open(path("t48.flac"), "rb") as whole, open(path("short.flac"), "wb") as out:
+        data = whole.read()
+        out.write(data[:len(data) * 31 // 100])
+
+    driver.get("file://" + os.path.abspath(os.path.join(args.page, "index.html")))
+    keep_announcements(driver)
+    header = driver.find_element(By.CSS_SELECTOR, "header").text
+    drop = driver.find_element(By.CSS_SELECTOR, "#drop p").text
+    check(all(word in header for word in ("FLAC", "MP3", "Ogg", "M4A", "WebM", "AIFF", "WAV of any kind"))
+          and all(word in drop for word in (".flac", ".mp3", ".ogg", ".m4a", ".webm", ".aiff", ".wav")),
+          "the header and the drop area say what the page takes", header + "\n" + drop)
+    kinds = {"t48.m4a": ("an M4A file (AAC), 2 channels at 48000 Hz", "the rate in the file itself"),
+             "t48.webm": ("a WebM Opus file, 2 channels at 48000 Hz", "Opus is always decoded at 48000 Hz"),
+             "t48.mp4": ("an MP4 file (AAC), 2 channels at 48000 Hz", "the rate in the file itself"),
+             "t48.aiff": ("an AIFF file of 16-bit integer samples, 2 channels at 48000 Hz",
+                          "the rate in the file itself"),
+             "t48-float.wav": ("a WAV file of 32-bit floating-point samples, 2 channels at 48000 Hz",
+                               "the rate in the file itself"),
+             "t44.aac": (None, "its own rate was not found in it, so the browser resampled it to 48000 Hz")}
+    names = list(kinds) + ["export.wav", "opposite.wav", "quiet.wav", "short.flac"]
+    driver.find_element(By.ID, "files").send_keys("\n".join(path(name) for name in names))
+    page.wait_settled(driver)
+    for name in names:
+        item = card(driver, name)
+        make = item.find_elements(By.CSS_SELECTOR, "button.make-cycle") if item else []
+        if name == "quiet.wav":
+            steps = card_text(item, ".steps") or ""
+            line = card_text(item, ".steps code") or ""
+            check(steps.startswith("Uses %d of the 64 steps" % steps_of(card_text(item, "pre.definition")))
+                  and "A quiet wave" in steps and line == "sox -D quiet.wav quiet-full.wav gain -n -0.1",
+                  "quiet.wav: says it uses few of the 64 steps, and gives the line that raises it", steps)
+            subprocess.run(shlex.split(line), cwd=work, check=True)
+            raised = subprocess.run([args.fdswave, path("quiet-full.wav")], capture_output=True,
+                                    check=True).stdout.decode()
+            check(steps_of(raised) >= 60 and steps_of(card_text(item, "pre.definition")) <= 12,
+                  "quiet.wav: that line's file uses %d of the 64 steps, where it used %d"
+                  % (steps_of(raised), steps_of(card_text(item, "pre.definition"))))
+        elif name in kinds and kinds[name][0]:
+            what = card_text(item, ".what") or ""
+            check("sound" in item.get_attribute("class") and what.startswith(name + " is " + kinds[name][0]),
+                  name + ": its card says what it is", what)
+        if not make:
+            check(name == "quiet.wav" and not make, name + ": offers Make one cycle")
+            continue
+        before = len(driver.find_elements(By.CSS_SELECTOR, "#waves > li"))
+        make[0].send_keys(Keys.ENTER)
+        wait_for(lambda: len(driver.find_elements(By.CSS_SELECTOR, "#waves > li")) > before
+                 or card_text(item, ".one-cycle .error") or card_text(item, ".one-cycle .no-cycle"), 60)
+    page.wait_settled(driver)
+    for name in kinds:
+        made = cycle_of(driver, name)
+        origin = card_text(made, ".made-from") or "" if made else ""
+        cut = card_text(made, ".cut-note") or "" if made else ""
+        length = int(cut.split(") on, ")[1].split(" ")[0]) if ") on, " in cut else 0
+        check(made is not None and ("at 48000 Hz (" + kinds[name][1]) in origin and 108 <= length <= 110,
+              "%s: decoded at 48000 Hz (%s), cut to one cycle of %d samples" % (name, kinds[name][1], length),
+              origin + "\n" + cut)
+    made = card(driver, "export-cycle.wav")
+    note = card_text(made, ".cut-note") or "" if made else ""
+    definition = card_text(made, "pre.definition") or "{}" if made else "{}"
+    worst = max((abs(a - b) for a, b in zip(entries_of(definition), entries_of(export_table))), default=99)
+    check(note.startswith("The whole of export.wav, 200 samples") and worst <= 1,
+          "export.wav (one cycle, 24 bits): converted whole as that cycle, its table within %d of the "
+          "16-bit file's" % worst, note + "\n" + definition + "\n" + export_table)
+    opposite = card(driver, "opposite.wav")
+    cancels = card_text(opposite, ".cancels") or ""
+    check(cancels.startswith("The channels of opposite.wav cancel in the mix"),
+          "opposite.wav: the channels that cancel in the mix are noticed", cancels)
+    take = opposite.find_elements(By.CSS_SELECTOR, "button.take-left")
+    check(bool(take) and take[0].accessible_name == "Use the left channel of opposite.wav",
+          "opposite.wav: offers the left or right channel alone")
+    if take:
+        take[0].send_keys(Keys.ENTER)
+        wait_for(lambda: card(driver, "opposite-cycle.wav"), 60)
+        page.wait_settled(driver)
+        made = card(driver, "opposite-cycle.wav")
+        cut = card_text(made, ".cut-note") or "" if made else ""
+        check(cut.startswith("One cycle of the left channel of opposite.wav")
+              and "its left channel alone" in (card_text(made, ".made-from") or ""),
+              "opposite.wav: its left channel alone gives a cycle", cut)
+    short = card_text(card(driver, "short.flac"), ".short-note") or ""
+    check(short.startswith("short.flac is cut short: it ends before the end that its FLAC header gives"),
+          "short.flac: said to be cut short", short)
+    numbers_in_boxes(driver)
+    # With every kind of card and note on the page.
+    for width in (1280, 390, 320):
+        for scheme in ("light", "dark"):
+            page.layout_checks(driver, width, scheme, axe)
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+
+    # Clear is there when no card converted.
+    driver.get("file://" + os.path.abspath(os.path.join(args.page, "index.html")))
+    driver.find_element(By.ID, "files").send_keys(path("opposite.wav"))
+    page.wait_settled(driver)
+    check(driver.find_element(By.ID, "clear").is_displayed(), "Clear is there when every card is refused")
+
+
+def main_thread_watch(driver):
+    """Records the longest tasks of the page's thread: the Long Tasks API's
+    (50 ms and more) and the longest gap between ticks of a 5 ms timer."""
+    driver.execute_script("""window.longest = 0; window.gap = 0; window.statuses = [];
+        new PerformanceObserver((list) => list.getEntries().forEach((e) =>
+            window.longest = Math.max(window.longest, e.duration))).observe({ type: "longtask" });
+        let last = performance.now();
+        setInterval(() => { const now = performance.now(); window.gap = Math.max(window.gap, now - last);
+                            last = now; }, 5);
+        new MutationObserver(() => document.querySelectorAll('.one-cycle .making').forEach((p) => {
+            if (!window.statuses.includes(p.textContent)) window.statuses.push(p.textContent); }))
+            .observe(document.getElementById('waves'), { subtree: true, childList: true, characterData: true });""")
+
+
+def long_sounds(driver, args, work, axe):
+    """Five minutes of a 220 Hz note at 48 kHz in stereo, as FLAC and as M4A,
+    quiet: each gives a full-scale cycle within one sample of 48000 / 220
+    samples, the page's thread free meanwhile (logged); Stop, Remove and
+    Clear end the making."""
+    path = lambda name: os.path.join(work, name)
+    subprocess.run([args.sox, "-D", "-n", "-r", "48000", "-b", "16", "-c", "2", path("long.flac"), "synth",
+                    "300", "sine", "220", "gain", "-14"], check=True)
+    subprocess.run([args.ffmpeg, "-loglevel", "error", "-y", "-i", path("long.flac"), "-c:a", "aac",
+                    path("long.m4a")], check=True)
+    period = 48000 / 220
+    for name in ("long.flac", "long.m4a"):
+        driver.get("file://" + os.path.abspath(os.path.join(args.page, "index.html")))
+        driver.find_element(By.ID, "files").send_keys(path(name))
+        page.wait_settled(driver)
+        main_thread_watch(driver)
+        item = card(driver, name)
+        make = item.find_element(By.CSS_SELECTOR, "button.make-cycle")
+        make.send_keys(Keys.ENTER)
+        focused = driver.switch_to.active_element
+        check(focused == make and focused.accessible_name == "Stop making one cycle of " + name,
+              name + ": the focus stays on the card, on the button that now stops the making",
+              focused.accessible_name)
+        cycle = wait_for(lambda: card(driver, "long-cycle.wav"), 240)
+        page.wait_settled(driver)
+        statuses = driver.execute_script("return window.statuses")
+        check(any(text.startswith("Decoding " + name + "…") for text in statuses),
+              name + ": its progress is shown as it decodes", repr(statuses[:5]))
+        cut = card_text(cycle, ".cut-note") or "" if cycle else ""
+        length = int(cut.split(") on, ")[1].split(" ")[0]) if ") on, " in cut else 0
+        level = card_text(cycle, ".level-note") or "" if cycle else ""
+        check(abs(length - period) <= 1 and level.startswith("Raised to full scale"),
+              "%s: a full-scale cycle of %d samples, the note's period being %.2f" % (name, length, period),
+              cut + "\n" + level)
+        print("       %s: the longest task of the page's thread while making one cycle: %.0f ms by the Long "
+              "Tasks API (0: none of 50 ms or more), %.0f ms between ticks of a 5 ms timer"
+              % (name, driver.execute_script("return window.longest"), driver.execute_script("return window.gap")))
+        if name == "long.flac":
+            # Stop: the same button, pressed again at once.
+            make.send_keys(Keys.ENTER)
+            make.send_keys(Keys.ENTER)
+            time.sleep(3)
+            check(card(driver, "long-cycle-2.wav") is None and card_text(item, ".making")
+                  == "Stopped: no cycle was made of long.flac." and make.accessible_name == "Make one cycle of long.flac",
+                  "long.flac: Stop ends the making, and says so", card_text(item, ".making"))
+            # While it makes (once more, after the measure above): its
+            # progress bar and status, and axe's rules.
+            make.send_keys(Keys.ENTER)
+            check(driver.execute_script("return document.querySelector('.one-cycle progress') !== null"),
+                  name + ": a progress bar shows while it makes")
+            page.run_axe(driver, axe, "while one cycle is made")
+            check(wait_for(lambda: card(driver, "long-cycle-2.wav"), 240) is not None,
+                  name + ": made again, its cycle comes on a card of its own name")
+        else:
+            # Remove and Clear end it too.
+            make.send_keys(Keys.ENTER)
+            item.find_element(By.CSS_SELECTOR, "button.remove").send_keys(Keys.ENTER)
+            driver.find_element(By.ID, "files").send_keys(path(name))
+            page.wait_settled(driver)
+            item = card(driver, name)
+            item.find_element(By.CSS_SELECTOR, "button.make-cycle").send_keys(Keys.ENTER)
+            driver.find_element(By.ID, "clear").send_keys(Keys.ENTER)
+            time.sleep(4)
+            check(driver.find_elements(By.CSS_SELECTOR, "#waves > li") == [],
+                  "long.m4a: Remove and Clear end the making: no card comes afterwards in the cleared list")
+            driver.find_element(By.ID, "undo").send_keys(Keys.ENTER)
+            names = [li.find_element(By.TAG_NAME, "h3").text for li in driver.find_elements(By.CSS_SELECTOR, "#waves > li")]
+            again = card(driver, name)
+            check(names == ["long-cycle.wav", name] and again.find_element(By.CSS_SELECTOR, "button.make-cycle")
+                  .accessible_name == "Make one cycle of " + name,
+                  "long.m4a: after Undo, its card offers Make one cycle again", repr(names))
+
+
+def download_cycle(item, name, downloads):
+    """The samples of a cycle card's download, by keyboard."""
+    target = os.path.join(downloads, name)
+    if os.path.exists(target):
+        os.remove(target)
+    item.find_element(By.CSS_SELECTOR, "a.download-cycle").send_keys(Keys.ENTER)
+    wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 44, 30)
+    time.sleep(0.3)
+    return data_chunk(target) if os.path.exists(target) else None
 
 
 def render(driver, entries, note):
@@ -323,7 +633,9 @@ def play_state(driver):
 
 
 def pressed(item):
-    return item.find_element(By.CSS_SELECTOR, "button.play").get_attribute("aria-pressed")
+    """"true" while the card's Play button says Stop (it plays), else "false"."""
+    toggle = item.find_element(By.CSS_SELECTOR, "button.play")
+    return "true" if toggle.find_element(By.CLASS_NAME, "label").text == "Stop" else "false"
 
 
 def check_play(driver, made):
@@ -343,8 +655,8 @@ def check_play(driver, made):
     toggle.send_keys(Keys.ENTER)
     state = play_state(driver)
     check(state is not None and state["name"] == converted[0] and state["note"] == "A4"
-          and pressed(first) == "true",
-          "Enter on Play plays the wave at A4, and the button is pressed", repr(state))
+          and pressed(first) == "true" and toggle.accessible_name == "Stop " + converted[0],
+          "Enter on Play plays the wave at A4, and the button says Stop while it plays", repr(state))
     time.sleep(0.3)
     state = play_state(driver)
     print("       the AudioContext: %r" % state)
@@ -366,6 +678,10 @@ def check_play(driver, made):
     check(play_state(driver) is None and pressed(first) == "false"
           and converted[0] + " stopped" in all_announced(driver),
           "Play pressed again silences it, and that is announced")
+    suspended = wait_for(lambda: driver.execute_script("return FdswavePlay.contextState()") == "suspended", 5)
+    check(suspended and toggle.accessible_name == "Play " + converted[0],
+          "after Stop the audio context is suspended and the button says Play again",
+          driver.execute_script("return FdswavePlay.contextState()"))
 
     second = card(driver, converted[1])
     second.find_element(By.CSS_SELECTOR, "button.play").send_keys(Keys.ENTER)
@@ -392,6 +708,7 @@ def main():
         driver.get("file://" + os.path.abspath(os.path.join(args.page, "index.html")))
         keep_announcements(driver)
         made = check_one_cycle(driver, args, work, downloads)
+        numbers_in_boxes(driver)
         playing = check_play(driver, made)
         # (axe's own reading of the style sheets is an error of its own)
         errors = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
@@ -409,6 +726,9 @@ def main():
         check(play_state(driver) is not None, "another card plays")
         driver.find_element(By.ID, "clear").send_keys(Keys.ENTER)
         check(play_state(driver) is None, "Clear silences it")
+
+        sound_cards(driver, args, work, downloads, axe)
+        long_sounds(driver, args, work, axe)
 
         # The screenshot: the recording refused, its cycle playing, the organ.
         driver.get("file://" + os.path.abspath(os.path.join(args.page, "index.html")))

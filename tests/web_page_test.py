@@ -26,7 +26,14 @@ focus stays on Copy on every path of a copy and moves to the card when the
 file's end overtakes a Stop; copies, cycles and each chart's description are
 said, the chart's labels hidden; charts follow the dark scheme and keep
 readable text at 320 px; Clear can be undone, Download .mml answers Space,
-each wave downloads alone as NAME.mml. Leaves a screenshot of the page.
+each wave downloads alone as NAME.mml. WAV files the converter cannot take
+(stereo, 8-bit) are sound files whose card says what each is and offers
+Make one cycle before the folded report and fix; each converted card says
+how many of the 64 steps its table uses and shows its own number in its
+box; the cycle of a file of many cycles is given as samples, Hz and note
+from the reading's form; a visitor on Windows gets the cut line and the
+fixes in cmd's double quotes, one elsewhere in POSIX quotes, each told which
+shell. Leaves a screenshot of the page.
 
   web_page_test.py --page DIR --fdswave EXE --chart EXE --wavgen EXE
                    --reports man/reports.tsv --screenshot OUT.png --axe-dir DIR
@@ -196,15 +203,26 @@ def choose_and_drop(driver, chosen, dropped):
 
 
 def cards(driver):
-    return driver.execute_script("""return [...document.querySelectorAll('#waves > li')].map((li) => {
+    """Each card's parts; its definition as the converter prints it (the
+    card's box shows it under the card's number, kept as `shown`)."""
+    found = driver.execute_script("""return [...document.querySelectorAll('#waves > li')].map((li) => {
         const text = (selector) => { const e = li.querySelector(selector); return e ? e.textContent : null; };
         const svg = li.querySelector('.chart svg');
         return { name: text('h3'), number: text('.number'), classes: li.className,
                  verdict: text('.verdict'), definition: text('pre.definition'),
                  report: text('pre.report'), meaning: text('dd.meaning'), fix: text('dd.fix'),
-                 error: text('.error'), hint: text('.body > .hint'),
+                 error: text('.error'), hint: text('.body > .hint'), what: text('.body > .what'),
+                 order: [...(li.querySelector('.body') || li).children].map((e) => e.className)
+                     .filter((c) => ['what', 'one-cycle', 'command-line'].includes(c)),
+                 open: !!li.querySelector('details[open]'),
+                 steps: text('.steps'),
                  svg: svg ? new XMLSerializer().serializeToString(svg) : null };
     });""")
+    for item in found:
+        item["shown"] = item["definition"]
+        if item["definition"] is not None:
+            item["definition"] = re.sub(r"^@FM\d\d", "@FM00", item["definition"])
+    return found
 
 
 def label(button):
@@ -281,9 +299,25 @@ def layout_checks(driver, width, scheme, axe):
     run_axe(driver, axe, what)
 
 
+def pitch_words(form):
+    """The cycle as samples, Hz and note, from the reading's form."""
+    words = "%.1f samples" % form["period_exact"]
+    if form["hz"] > 0:
+        words += ": %.1f Hz, %s %s%d cents" % (form["hz"], form["note"], "" if form["cents"] < 0 else "+",
+                                                form["cents"])
+    return words
+
+
+def reading_form(svg_text):
+    """The reading's form that the chart command's image holds."""
+    found = ElementTree.fromstring(svg_text).find("{http://www.w3.org/2000/svg}metadata[@id='fdswave-reading']")
+    return json.loads(found.text)
+
+
 def check_cycles(driver, page_url, args, path):
-    """A second of 440 Hz: the page names about 440 cycles and the chart
-    command's recipe; one cycle and white noise: no word of cycles."""
+    """A second of 440 Hz: the page names about 440 cycles, the pitch, and the
+    chart command's recipe, for the visitor's shell; one cycle and white
+    noise: no word of cycles."""
     subprocess.run([args.wavgen, "--cycles", "440", "sine", "44100", path("tone.wav")], check=True)
     subprocess.run([args.wavgen, "noise", "44100", path("noise.wav")], check=True)
     driver.get(page_url)
@@ -297,11 +331,18 @@ def check_cycles(driver, page_url, args, path):
                            check=True).stdout.decode("utf-8")
     recipe = ElementTree.fromstring(chart).find(
         "{http://www.w3.org/2000/svg}g[@id='cycles']").get("data-recipe")
+    form = reading_form(chart)
+    words = pitch_words(form)
     for name, note, code in shown:
         if name == "tone.wav":
             check(note is not None and "about 440 cycles, not one" in note and code == recipe,
                   "tone.wav: the page names about 440 cycles and the chart command's recipe",
                   repr((note, code, recipe)))
+            check(note is not None and ("One cycle is about %d samples long (%s). This line for a POSIX shell "
+                                        "(Terminal on macOS, Linux) cuts one out: " % (form["period"], words))
+                  in note and abs(form["hz"] - 440) < 0.5 and form["note"] == "A4",
+                  "tone.wav: the page gives the cycle as %s, from the reading's form, and says which shell "
+                  "its line is for" % words, repr(note))
         else:
             check(note is None, name + ": the page says nothing of cycles", repr(note))
     check([item[0] for item in shown] == names + ["lead.wav"], "the three cycle files are listed",
@@ -342,6 +383,40 @@ def check_cycles(driver, page_url, args, path):
     check(len(labels) > 10 and not labels & exposed,
           "the charts' numbers and labels are hidden from the accessibility tree (%d labels)" % len(labels),
           str(sorted(labels & exposed)))
+
+
+def check_windows_lines(driver, page_url, args, path, reports):
+    """A visitor on Windows gets the cut line and the fixes in cmd's double
+    quotes, and is told so; elsewhere, POSIX quotes."""
+    shutil.copy(path("tone.wav"), path("my tone.wav"))
+    with open(path("100% lead's.wav"), "wb") as out:
+        out.write(wav(2, 16, bytes(4 * 64)))
+    chart = subprocess.run([args.chart, path("tone.wav")], capture_output=True, check=True).stdout.decode()
+    form = reading_form(chart)
+    fix = reports["86"][1]
+    for platform, shell in (("Win32", "cmd on Windows"), ("Linux x86_64", "a POSIX shell (Terminal on macOS, Linux)")):
+        driver.execute_cdp_cmd("Emulation.setUserAgentOverride", {
+            "userAgent": driver.execute_script("return navigator.userAgent"), "platform": platform})
+        driver.get(page_url)
+        driver.find_element(By.ID, "files").send_keys(path("my tone.wav") + "\n" + path("100% lead's.wav"))
+        wait_settled(driver)
+        shown = driver.execute_script("""const li = [...document.querySelectorAll('#waves > li')];
+            return [li[0].querySelector('figcaption.cycles').textContent,
+                    li[0].querySelector('figcaption.cycles code').textContent,
+                    li[1].querySelector('dd.fix').textContent, li[1].querySelector('dd.shell').textContent];""")
+        windows = platform == "Win32"
+        line = ('sox -D "my tone.wav" -b 16 -c 1 -e signed-integer "my tone-cycle.wav" trim %ds %ds'
+                % (form["start"], form["period"]))
+        words = ("\"100% lead's.wav\"", "\"100% lead's-cycle.wav\"") if windows else \
+            ("'100% lead'\\''s.wav'", "'100% lead'\\''s-cycle.wav'")
+        check(shown[1] == line and ("This line for %s cuts one out" % shell) in shown[0],
+              "on %s: the cut line is quoted for %s, and says so" % (platform, shell), repr(shown[:2]))
+        check(shown[2] == fix.replace("input-cycle.wav", words[1]).replace("input.wav", words[0])
+              and shown[3] == "Its command lines are written for %s." % shell,
+              "on %s: a fix quotes the file's name for %s, and says so" % (platform, shell),
+              repr(shown[2:]))
+    driver.execute_cdp_cmd("Emulation.setUserAgentOverride", {
+        "userAgent": driver.execute_script("return navigator.userAgent")})
 
 
 def shell_word(name):
@@ -411,6 +486,10 @@ def main():
         out.write(testlib.wav_bytes(data_size=int(1.9 * (1 << 30)) & ~1))
         out.truncate(244)
 
+    # The sound files among them, and what the page says they are.
+    sounds = {"st.wav": "a WAV file of 16-bit integer samples, 2 channels at 44100 Hz",
+              "eight.wav": "a WAV file of 8-bit integer samples, 1 channel at 44100 Hz",
+              "huge-st.wav": "a WAV file of 16-bit integer samples, 2 channels at 44100 Hz"}
     # The order shown: six chosen files, then a dropped one.
     chosen = ["lead.wav", "st.wav", "eight.wav", "huge.wav", "huge-st.wav", "far.wav", "claim.wav"]
     expected = {name: native(args.fdswave, path(name))[0]
@@ -471,8 +550,8 @@ def main():
             if name in numbers:
                 check(item["definition"] == want, name + ": the definition is the native bytes",
                       repr(item["definition"]) + "\n" + repr(want))
-                check(item["number"] == numbers[name], name + ": numbered " + numbers[name],
-                      repr(item["number"]))
+                check(item["number"] == numbers[name] and item["shown"] == want.replace("@FM00", numbers[name], 1),
+                      name + ": numbered " + numbers[name] + ", in its box too", repr(item["number"]))
                 chart = subprocess.run([args.chart, path(name)], capture_output=True,
                                        check=True).stdout.decode("utf-8")
                 shapes = tree(chart)
@@ -483,20 +562,39 @@ def main():
                 print("       chart elements: " + ", ".join(kinds))
                 check(name + " converted as " + numbers[name] in said,
                       name + ": announced as converted with its number", "\n".join(said))
+                entries = [int(word) for word in want[want.index("{") + 1:want.index("}")].split()]
+                low, high = min(entries), max(entries)
+                check((item["steps"] or "").startswith("Uses %d of the 64 steps (%d to %d)."
+                                                       % (high - low + 1, low, high))
+                      and ("A quiet wave" in item["steps"]) == (high - low + 1 <= 32),
+                      name + ": says how many of the 64 steps its table uses", repr(item["steps"]))
             else:
                 check(item["report"] == want, name + ": the report is the native bytes",
                       repr(item["report"]) + "\n" + repr(want))
-                check(item["number"] == "" and "refused" in item["classes"],
-                      name + ": refused, with no number")
                 checkpoint = want.split("\n")[0].split(" ")[1]
                 meaning, fix = reports[checkpoint]
                 fix = fix_for(fix, name)
                 check(item["meaning"] == meaning and item["fix"] == fix,
                       name + ": shows the meaning and the fix of " + checkpoint,
                       repr((item["meaning"], item["fix"])))
-                reason = meaning.split(".")[0].split(": ")[0]
-                check(name + " refused: " + reason in said,
-                      name + ": announced as refused, with the reason", "\n".join(said))
+                if name in sounds:
+                    # A WAV file that the converter cannot take is a sound
+                    # file: what it is, Make one cycle first, the command
+                    # line's report and fix folded below it.
+                    check(item["number"] == "" and "sound" in item["classes"] and "refused" not in
+                          item["classes"] and item["verdict"] == "sound file"
+                          and (item["what"] or "").startswith(name + " is " + sounds[name])
+                          and item["order"] == ["what", "one-cycle", "command-line"] and not item["open"],
+                          name + ": a sound file's card says what it is and offers Make one cycle first, the "
+                          "command line folded below", str({k: item[k] for k in ("classes", "what", "order")}))
+                    check(any(line.startswith(name + " is " + sounds[name]) for line in said),
+                          name + ": announced as a sound file", "\n".join(said))
+                else:
+                    check(item["number"] == "" and "refused" in item["classes"],
+                          name + ": refused, with no number")
+                    reason = meaning.split(".")[0].split(": ")[0]
+                    check(name + " refused: " + reason in said,
+                          name + ": announced as refused, with the reason", "\n".join(said))
         check(driver.execute_script(
                   "return document.querySelector('#log').getAttribute('aria-live')") == "polite",
               "the announcements are a live region")
@@ -854,6 +952,7 @@ def main():
         driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
 
         check_cycles(driver, page_url, args, path)
+        check_windows_lines(driver, page_url, args, path, reports)
 
         # Served by a static web server, the page works the same.
         handler = functools.partial(QuietHandler, directory=args.page)
@@ -892,10 +991,10 @@ def main():
                                 ("a.wav", native(args.fdswave, path("saw.wav"))[0].decode(), None)],
                   "a dropped folder's .wav files are added in the order of their paths and converted",
                   repr(added)[:300])
-            check("kit is a folder: its 2 .wav files are added" in announced(driver),
+            check("kit is a folder: its 2 sound files are added" in announced(driver),
                   "the folder's files are announced")
-            check(len(added) == 3 and added[2][0] == "sounds" and "it is a folder with no .wav file in it: "
-                  "drop or choose .wav files, or a folder that holds them" in (added[2][2] or ""),
+            check(len(added) == 3 and added[2][0] == "sounds" and "it is a folder with no sound file in it: "
+                  "drop or choose sound files, or a folder that holds them" in (added[2][2] or ""),
                   "a dropped folder without .wav files is said to be one, with what to do", repr(added[2:]))
         finally:
             server.shutdown()

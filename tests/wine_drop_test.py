@@ -18,7 +18,7 @@ of files is one drop, as one call:
   - one folder by two paths (C: and Z:): one target;
   - a song, an empty .mml, a table saved as UTF-16, one renumbered @FM03 and
     a saved failure report in the place of the .mml, each named for what it
-    is;
+    is; a table without its last line end (CR LF or LF) is a table, replaced;
   - names that Win32 path handling would change (a trailing dot or space)
     beside the file it would make of them; an empty name, a drive root, a
     table name past 255 characters; names that Windows keeps for devices
@@ -33,8 +33,9 @@ of files is one drop, as one call:
     .mml kept; the fix with the file's own name and the new file's beside
     it, in cmd's double quotes;
   - a file of many cycles beside one of one cycle: the first gets the
-    reading, the cut that makes one cycle of it and the word that its table
-    was written all the same; the second no such lines. The cut line, and
+    reading of the chart's form for programs, with the pitch, the cut that
+    makes one cycle of it and the word that its table was written all the
+    same; the second no such lines; each the steps that its table uses. The cut line, and
     the commands of two refused files' fixes (a stereo file and a FLAC file
     so named), names with a space and a quote, are typed at Wine's cmd, where
     the probe, as sox.exe or ffmpeg.exe, prints the words that cmd gives it;
@@ -42,6 +43,15 @@ of files is one drop, as one call:
     for Windows are not here): the file read stays as it was, and what the
     command writes converts; a refused name with a % gets a note that cmd
     may read it as part of a variable;
+    The fixes convert the whole recording, and the window's cuts of what
+    they made give the example's cycle;
+  - a tone of 220 Hz shown as "200.5 samples: 220.0 Hz, A3 +0 cents"; a quiet
+    cycle and a quiet tone (a tenth of full scale) get the few steps their
+    tables use and a line with sox's gain -n, which, typed at cmd and run,
+    makes the full-scale cycle's table within 1 per entry;
+  - the drop program ended while its converter, then its chart command,
+    runs (held stopped): the system ends that program with it (a job);
+  - the table of reports that the window shows names nothing of POSIX;
   - no fdswave.exe beside the program: said once with the fix, nothing
     written;
   - targets that cannot be written: a folder in the .mml's place, a .mml
@@ -56,6 +66,7 @@ A refusal's meaning and fix are those of the table of reports, REPORTS_TSV.
   wine_drop_test.py WINE ZIP VERSION EXAMPLES_DIR PROBE_EXE REPORTS_TSV
 """
 import fnmatch
+import math
 import os
 import re
 import resource
@@ -347,13 +358,24 @@ def songs(d):
     testlib.write("songs/third.mml", re.sub(b"^@FM00", b"@FM03", crlf(d.example(3, ".txt")), count=1))
     d.put("songs/report.wav", 2)
     testlib.write("songs/report.mml", b"LINE_NO: 63\r\n*** Invalid file: report.wav\r\n\r\n")
+    # A table without its last line end, as some editors save one: still one
+    # table, replaced (CR LF and LF).
+    d.put("songs/nolast.wav", 0)
+    testlib.write("songs/nolast.mml", crlf(d.example(3, ".txt"))[:-2])
+    d.put("songs/nolastlf.wav", 1)
+    testlib.write("songs/nolastlf.mml", d.example(3, ".txt")[:-1])
     kept = ("castle", "x", "wide", "third", "report")
     before = [testlib.read("songs/%s.mml" % stem) for stem in kept]
-    d.drop("songs/castle.wav", "songs/x.wav", "songs/lf.wav", "songs/wide.wav", "songs/third.wav", "songs/report.wav")
+    d.drop("songs/castle.wav", "songs/x.wav", "songs/lf.wav", "songs/wide.wav", "songs/third.wav", "songs/report.wav",
+           "songs/nolast.wav", "songs/nolastlf.wav")
     d.expect_status(1, "a song beside a dropped .wav")
     checks.check([testlib.read("songs/%s.mml" % stem) for stem in kept] == before,
                  "no .mml that is not one table was changed")
     checks.check(d.has_table("songs/lf.mml", 2), "lf.mml, an older table with LF line ends, was replaced")
+    checks.check(d.has_table("songs/nolast.mml", 0), "nolast.mml, a table without its last CR LF, was replaced")
+    checks.check(d.has_table("songs/nolastlf.mml", 1), "nolastlf.mml, a table without its last LF, was replaced")
+    for stem in ("nolast", "nolastlf"):
+        d.shows('"%s.wav" converted to "%s.mml" %s, replacing its older table.' % (stem, stem, d.in_folder("songs")))
     kept_lines = (
         ("castle", "holds something other than one table of fdswave (a song, or other text), so it is kept. Rename "
                    "or move it, then drop the file again."),
@@ -373,7 +395,7 @@ def songs(d):
     d.shows("Not converted, for the reasons above:")
     for stem in kept:
         d.shows('  "%s.wav" %s' % (stem, d.in_folder("songs")))
-    d.shows("1 of 6 files converted.")
+    d.shows("3 of 8 files converted.")
     d.no_scratch("songs")
 
 
@@ -659,12 +681,31 @@ def report_row(reports, checkpoint):
     return "", ""
 
 
+def rate_of(path):
+    """The sample rate in the header of the WAV file PATH."""
+    return int.from_bytes(testlib.read(path)[24:28], "little")
+
+
+def table_entries(path):
+    """The 64 entries of the table in the file PATH, as numbers."""
+    return [int(n) for n in re.findall(rb"\b[0-6][0-9]\b", testlib.read(path).split(b"{", 1)[-1])]
+
+
+def steps_line(folder, table):
+    """The window's line of the steps that the table TABLE in FOLDER uses,
+    for a sound at full scale, from the table as written."""
+    entries = table_entries(os.path.join(folder, table))
+    return '"%s" uses %d of the 64 steps (%02d to %02d).' % (table, max(entries) - min(entries) + 1, min(entries),
+                                                             max(entries))
+
+
 class Typed:
     """Lines typed at Wine's cmd prompt, whose words this system's sox or
     ffmpeg then runs with; what they write is kept as "made N.wav"."""
 
-    def __init__(self, d):
+    def __init__(self, d, prefix="made"):
         self.d = d
+        self.prefix = prefix
         self.outputs = []
 
     def words(self, line, folder):
@@ -715,7 +756,7 @@ class Typed:
                      "\n".join(ran.stderr.decode(errors="replace").rstrip("\n").split("\n")[-3:]))
         checks.check(testlib.read(os.path.join(folder, source)) == before, "%s did not change %s" % (line, source))
         # Kept under a name of its own, since two commands may write one name.
-        made = os.path.join(folder, "made %d.wav" % len(self.outputs))
+        made = os.path.join(folder, "%s %d.wav" % (self.prefix, len(self.outputs)))
         wrote = os.path.isfile(os.path.join(folder, output))
         if wrote:
             shutil.copy(os.path.join(folder, output), made)
@@ -735,20 +776,26 @@ def many_cycles(d):
     before = testlib.read(os.path.join(many, tone))
     d.drop(many + "/" + tone, many + "/one.wav")
     d.expect_status(0, "a file of many cycles and one of one")
-    # The reading is the chart command's: 441 cycles of 100 samples, and a start.
+    # The reading is the chart command's, from its form for programs: 441
+    # cycles of 100 samples, and a start.
     chart = d.wine.run([os.path.join(d.top, "fdswave-chart.exe"), tone], cwd=many).stdout.decode(errors="replace")
-    found = re.search(r'<g id="cycles" data-cycles="441" data-period="100" data-start="([0-9]*)"', chart)
+    found = re.search(r'<metadata id="fdswave-reading">\{"form":1,[^}]*"cycles":441,"period":100,[^}]*"start":([0-9]+),',
+                      chart)
     start = found.group(1) if found else ""
-    checks.check(start, "the chart command reads 441 cycles of 100 samples in " + tone)
+    checks.check(start, "the chart command's form reads 441 cycles of 100 samples in " + tone, chart[:600])
     cut = 'sox -D "%s" -b 16 -c 1 -e signed-integer "it\'s a tone-cycle.wav" trim %ss 100s' % (tone, start)
     expected = "\n".join((
         '"%s" converted to "it\'s a tone.mml" %s.' % (tone, d.in_folder(many)),
+        steps_line(many, "it's a tone.mml"),
         '"%s" holds about 441 cycles of about 100 samples each, not one: its table squeezes all of them into its 64 '
         'entries. "it\'s a tone.mml" was written all the same, as asked.' % tone,
+        # 441 Hz is 3.9 cents above A4 (440 Hz).
+        "One cycle is 100.0 samples: 441.0 Hz, A4 +4 cents.",
         'To make a file of one cycle beside it, type this at a cmd prompt in its folder (with sox for Windows), then '
         'drop "it\'s a tone-cycle.wav" here:',
         cut,
         '"one.wav" converted to "one.mml" %s.' % d.in_folder(many),
+        steps_line(many, "one.mml"),
         "2 of 2 files converted.")) + "\n"
     checks.check(d.out == expected.replace("\n", "\r\n"), "the window of a file of many cycles and one of one cycle",
                  "it shows:\n%s\nnot:\n%s" % (d.out.replace("\r", ""), expected))
@@ -771,13 +818,16 @@ def many_cycles(d):
         fixes = 0
         for rest in shown:
             while True:
+                # A command runs to "; ", to the ". " that ends its
+                # sentence, or to the end (man/reports.md).
                 found = re.search(r": ((sox|ffmpeg) [^;]*)(.*)$", rest)
                 if not found:
                     break
                 rest = found.group(3)
-                if found.group(1).startswith("sox --i "):
+                command = found.group(1).split(". ")[0]
+                if command.startswith("sox --i "):
                     continue
-                typed.run_native(found.group(1), many)
+                typed.run_native(command, many)
                 fixes += 1
         checks.check(fixes == 3, "three commands in the fixes shown", d.out)
         # What they wrote converts; the cut is one cycle, of which the window
@@ -786,10 +836,28 @@ def many_cycles(d):
         d.expect_status(0, "the cut of %s and what the fixes made" % tone)
         lines = d.lines()
         matches = [i for i, line in enumerate(lines) if '"it\'s a tone-cycle.wav" converted to ' in line]
-        after = lines[min(matches[-1] + 1, len(lines) - 1)] if matches else ""
-        checks.check('"made 0.wav" converted to ' in after, "the cut's window says nothing more of it", d.out)
+        after = lines[min(matches[-1] + 1, len(lines) - 2):][:2] if matches else []
+        checks.check(after == [steps_line(many, "it's a tone-cycle.mml"), lines[matches[-1] + 2]] and
+                     '"made 0.wav" converted to ' in after[1], "the cut's window says nothing more of it", d.out)
         checks.check(d.has_table(many + "/it's a tone-cycle.mml", 0), "the cut is the example's cycle")
         d.shows("%d of %d files converted." % (len(typed.outputs) + 1, len(typed.outputs) + 1))
+        # The fixes convert the whole recording: the window gives the cut of
+        # each, which makes the example's cycle too.
+        cuts = [line for line in lines if line.startswith("sox -D \"made ")]
+        checks.check(len(cuts) == len(typed.outputs) - 1, "the window gives the cut of each recording that a fix made",
+                     d.out)
+        cut_typed = Typed(d, "cut")
+        for line in cuts:
+            cut_typed.run_native(line, many)
+        d.drop(*cut_typed.outputs)
+        d.expect_status(0, "the cuts of what the fixes made")
+        for made in cut_typed.outputs:
+            # A recording that a fix resampled (-ar) has a cycle of another
+            # length, whose table is another; the others are the example's.
+            if rate_of(made) == 44100:
+                checks.check(d.has_table(made[:-len(".wav")] + ".mml", 0), "%s is the example's cycle" % made)
+            else:
+                checks.check(os.path.isfile(made[:-len(".wav")] + ".mml"), "%s, at %d Hz, converts" % (made, rate_of(made)))
     else:
         print("sox or ffmpeg is missing here: the lines shown are not run")
     # A % in a name, which cmd may read as part of a variable: a note says so.
@@ -801,6 +869,146 @@ def many_cycles(d):
     d.shows("The name holds a %, which the cmd prompt may read as part of a variable's name: rename the file without "
             "it before you type a line that names it.")
     d.no_scratch(many)
+
+
+def sine_wav(path, cycle_samples, cycles, amplitude):
+    """CYCLES cycles of a sine of CYCLE_SAMPLES samples (a fraction allowed)
+    at 44100 Hz, its peak AMPLITUDE (of 32767)."""
+    count = int(round(cycle_samples * cycles))
+    samples = [int(round(amplitude * math.sin(2 * math.pi * n / cycle_samples))) for n in range(count)]
+    testlib.write(path, testlib.wav_bytes(samples))
+
+
+def within_one(a, b):
+    return len(a) == len(b) == 64 and all(abs(x - y) <= 1 for x, y in zip(a, b))
+
+
+def pitch_and_levels(d):
+    # The pitch of a tone of many cycles: 220 Hz is 200.45 samples at
+    # 44100 Hz, A3. The steps that a table uses; a quiet sound, at a tenth of
+    # full scale, gets the line that raises it with sox's gain -n (one cycle)
+    # or the cut with gain -n (many), and what those lines make is the
+    # full-scale cycle's table within 1 per entry.
+    folder = "levels"
+    os.mkdir(folder)
+    sine_wav(os.path.join(folder, "a3.wav"), 44100 / 220, 220, 32767)
+    sine_wav(os.path.join(folder, "full.wav"), 100, 1, 32767)
+    sine_wav(os.path.join(folder, "quiet.wav"), 100, 1, 3277)
+    sine_wav(os.path.join(folder, "quiet tone.wav"), 100, 441, 3277)
+    d.drop(*(folder + "/" + name for name in ("a3.wav", "full.wav", "quiet.wav", "quiet tone.wav")))
+    d.expect_status(0, "a tone of 220 Hz, a full-scale cycle and quiet ones")
+    lines = d.lines()
+    d.shows("One cycle is 200.5 samples: 220.0 Hz, A3 +0 cents.")
+    d.shows(steps_line(folder, "a3.mml"))
+    d.shows(steps_line(folder, "full.mml"))
+    full = table_entries(os.path.join(folder, "full.mml"))
+    for name in ("quiet", "quiet tone"):
+        entries = table_entries(os.path.join(folder, name + ".mml"))
+        d.shows('"%s.mml" uses %d of the 64 steps (%02d to %02d): the loudest sample of "%s.wav" is at 10 %% of full '
+                'scale.' % (name, max(entries) - min(entries) + 1, min(entries), max(entries), name))
+        checks.check(max(entries) - min(entries) + 1 < 16, "%s.mml uses few steps" % name)
+    raise_line = 'sox -D "quiet.wav" -b 16 -c 1 -e signed-integer "quiet-cycle.wav" gain -n'
+    d.shows('To raise it to full scale into a new file beside it, type this at a cmd prompt in its folder (with sox '
+            'for Windows), then drop "quiet-cycle.wav" here:')
+    d.shows(raise_line)
+    cut = [line for line in lines if line.startswith('sox -D "quiet tone.wav" ')]
+    checks.check(len(cut) == 1 and re.fullmatch(r'sox -D "quiet tone.wav" -b 16 -c 1 -e signed-integer '
+                                                r'"quiet tone-cycle.wav" trim [0-9]+s 100s gain -n', cut[0]),
+                 "the quiet tone's cut raises it to full scale", d.out)
+    d.shows('To make a file of one cycle beside it at full scale, type this at a cmd prompt in its folder (with sox '
+            'for Windows), then drop "quiet tone-cycle.wav" here:')
+    checks.check(not any(line.endswith("gain -n") and ("a3" in line or "full" in line) for line in lines),
+                 "no line raises a sound at full scale", d.out)
+    if not shutil.which("sox"):
+        print("sox is missing here: the lines that raise the level are not run")
+        return
+    typed = Typed(d, "raised")
+    typed.run_native(raise_line, folder)
+    if cut:
+        typed.run_native(cut[0], folder)
+    d.drop(*typed.outputs)
+    d.expect_status(0, "what the lines that raise the level made")
+    for made in typed.outputs:
+        d.shows(steps_line(folder, os.path.basename(made)[:-len(".wav")] + ".mml"))
+        entries = table_entries(made[:-len(".wav")] + ".mml")
+        checks.check(within_one(entries, full), "%s gives the full-scale cycle's table within 1" % made,
+                     "%s\n%s" % (entries, full))
+
+
+def processes_named(program):
+    """The processes here whose command line names the Windows program
+    PROGRAM (such as fdswave.exe), and that have not ended."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            command = testlib.read("/proc/%s/cmdline" % pid).decode(errors="replace").replace("\0", " ")
+            state = testlib.read("/proc/%s/stat" % pid).decode(errors="replace").rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+        if re.search(r"(^|[\\/ \"])%s\b" % re.escape(program), command, re.I) and state != "Z":
+            found.append(int(pid))
+    return found
+
+
+def window_closed(d):
+    # The drop program ended from outside while its converter, or then its
+    # chart command, runs (as closing its window ends it; here as the system
+    # ends a program, at once): the system ends that program with it, where
+    # it would have run on for two minutes (the probe in its place, waiting).
+    folder = "closed"
+    os.mkdir(folder)
+    shutil.copy(d.drop_exe, folder)
+    d.put(folder + "/one.wav", 0)
+    for program in ("fdswave.exe", "fdswave-chart.exe"):
+        for name in ("fdswave.exe", "fdswave-chart.exe"):
+            shutil.copy(d.probe if name == program else os.path.join(d.top, name), os.path.join(folder, name))
+        with open("out.txt", "wb") as out:
+            drop = subprocess.Popen([d.wine.program, os.path.join(folder, "fdswave-drop.exe"), folder + "/one.wav"],
+                                    env=dict(d.wine.env, WINDOWS_PROBE_WAIT="120"), stdin=subprocess.DEVNULL,
+                                    stdout=out, stderr=subprocess.STDOUT)
+        # Running, past its start: it has said "waiting" into the temporary
+        # file that the drop program gave it.
+        running = []
+        for _ in range(600):
+            waiting = any(os.path.isfile(path) and testlib.read(path).rstrip(b"\r\n") == b"waiting"
+                          for path in scratch(folder))
+            running = [pid for pid in processes_named(program) if pid not in processes_named("fdswave-drop.exe")]
+            if (running and waiting) or drop.poll() is not None:
+                break
+            time.sleep(0.05)
+        if not checks.check(running, "closed: %s was seen running, past its start" % program,
+                            testlib.read("out.txt").decode(errors="replace")):
+            drop.kill()
+            drop.wait(timeout=60)
+            continue
+        for pid in processes_named("fdswave-drop.exe"):
+            os.kill(pid, signal.SIGKILL)
+        drop.wait(timeout=60)
+        left = running
+        for _ in range(200):
+            left = [pid for pid in running if pid in processes_named(program)]
+            if not left:
+                break
+            time.sleep(0.05)
+        checks.check(not left, "closed: %s, in the middle of its run, ended with the drop program" % program,
+                     "still running: %s" % left)
+        for pid in left:
+            os.kill(pid, signal.SIGKILL)
+    # No temporary file stays: the system deletes it with its last handle.
+    for _ in range(100):
+        if not scratch(folder):
+            break
+        time.sleep(0.1)
+    d.no_scratch(folder)
+
+
+def windows_words(d):
+    # The meanings and fixes that the window shows speak of Windows as well
+    # as of other systems: none names a POSIX path or shell construct.
+    with open(d.reports, encoding="utf-8") as rows:
+        text = rows.read()
+    posix = re.findall(r"/dev/\w+|process substitution|ulimit|\bsoxi\b", text)
+    checks.check(not posix, "the table of reports that the window shows speaks no POSIX", " ".join(posix))
 
 
 def folder_in_place(d):
@@ -984,6 +1192,9 @@ def main():
             stopped_midway(d, socket + "-stop")
             refused_among_good(d)
             many_cycles(d)
+            pitch_and_levels(d)
+            window_closed(d)
+            windows_words(d)
             folder_in_place(d)
             held_open(d)
             no_converter(d)

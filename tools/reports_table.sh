@@ -26,54 +26,78 @@ if ! awk -F '\t' 'NR > 1 && (NF != 4 || $1 !~ /^[0-9]+$/ || $2 == "" || $3 == ""
     exit 1
 fi
 
-# The grammar of a fix (man/reports.md): its commands, and what they may write.
-# Each broken rule is named in a plain message with the row's checkpoint.
-if ! awk -F '\t' '
+# The grammar of a fix (man/reports.md): its commands, what they may write,
+# and its sentences. Each broken rule is named in a plain message with the
+# row's checkpoint and why the rule is there.
+# A command follows ": " and runs to the next "; ", to ". " (the end of its
+# sentence) or to the end of the fix; `split_fix` leaves the commands in
+# command[1..n] and the prose between them in prose[0..n].
+fix_grammar='
+function split_fix(fix,    rest, n, at, stop) {
+    rest = fix; n = 0
+    while (match(rest, /: (soxi?|ffmpeg|fdswave(-chart)?) [^;]*/)) {
+        at = RSTART; stop = RLENGTH
+        if (index(substr(rest, at + 2, stop - 2), ". ") > 0) stop = index(substr(rest, at + 2, stop - 2), ". ") + 1
+        prose[n] = substr(rest, 1, at + 1)
+        command[++n] = substr(rest, at + 2, stop - 2)
+        rest = substr(rest, at + stop)
+    }
+    prose[n] = rest
+    return n
+}
+'
+if ! awk -F '\t' "$fix_grammar"'
         function complain(text) { printf "man/reports.tsv, report %s: %s\n", $1, text; bad = 1 }
         NR == 1 { next }
         {
-            rest = $4
-            if (rest ~ /(^|[^-])soxi/) complain("soxi is not in sox'"'"'s Windows package: write sox --i")
-            if (rest ~ /(^|[ (])grep /) complain("grep is not a Windows command: say what to look for in the output instead")
-            while (match(rest, /: (sox|ffmpeg|fdswave(-chart)?) [^;]*/)) {
-                command = substr(rest, RSTART + 2, RLENGTH - 2)
-                rest = substr(rest, RSTART + RLENGTH)
-                if (command ~ /[|<>]/) complain("the command \"" command "\" pipes or redirects, which cmd and a POSIX shell read differently")
+            for (f = 2; f <= 4; f++) if ($f ~ /  /) complain("two spaces in a row; write one after a sentence'"'"'s end (the manual page'"'"'s two there are groff'"'"'s own, man/reports.md)")
+            n = split_fix($4)
+            if (n > 0 && prose[n] == "" && command[n] ~ /\.$/) complain("the fix ends with the command \"" command[n] "\" and a full stop, which would be read as the command'"'"'s last character: end the fix without it")
+            for (i = 0; i <= n; i++) {
+                if (match(prose[i], /(^|[ (])(soxi?|ffmpeg|fdswave(-chart)?) (-[^ ]*|[^ ]*\.wav)[^;]*/)) {
+                    stray = substr(prose[i], RSTART, RLENGTH)
+                    sub(/^[ (]/, "", stray)
+                    if (index(stray, ". ") > 0) stray = substr(stray, 1, index(stray, ". ") - 1)
+                    complain("\"" stray "\" reads as a command but does not follow \": \", so it is shown as prose and the fixes'"'"' test cannot run it: put \": \" before it, or name the program alone")
+                }
+            }
+            for (i = 1; i <= n; i++) {
+                c = command[i]
+                if (c ~ /(^|[-])soxi /) complain("soxi is not in sox'"'"'s Windows package: write sox --i")
+                if (c ~ /[|<>]/) complain("the command \"" c "\" pipes or redirects, which cmd and a POSIX shell read differently")
+                if (c ~ / (trim|-af atrim|atrim=)/ || c ~ /atrim/) complain("the command \"" c "\" cuts: a fix converts the whole file, since a cut at a fixed place empties a file of one cycle; the cut is the chart command'"'"'s, the drop window'"'"'s or the page'"'"'s, from the new file")
+                if (c ~ /asetrate/) complain("the command \"" c "\" writes another rate over the samples (asetrate): keep the rate or resample it with -ar, so that a cycle lasts the rate divided by the pitch")
                 # What the command reads and writes: sox reads the first .wav
                 # named and writes the second; ffmpeg reads after -i and writes
                 # the last word; sox --i and fdswave only read.
-                n = split(command, word, " ")
+                nw = split(c, word, " ")
                 reads = ""; writes = ""
                 if (word[1] == "sox" && word[2] != "--i") {
-                    for (i = 2; i <= n; i++) if (word[i] ~ /\.wav$/) { if (reads == "") reads = word[i]; else if (writes == "") writes = word[i] }
+                    for (w = 2; w <= nw; w++) if (word[w] ~ /\.wav$/) { if (reads == "") reads = word[w]; else if (writes == "") writes = word[w] }
                 } else if (word[1] == "ffmpeg") {
-                    for (i = 2; i < n; i++) if (word[i] == "-i") reads = word[i + 1]
-                    writes = word[n]
+                    for (w = 2; w < nw; w++) if (word[w] == "-i") reads = word[w + 1]
+                    writes = word[nw]
                 }
                 if (writes == "") continue
-                if (writes == reads) complain("the command \"" command "\" writes over " reads ", the file it reads")
-                else if (writes !~ /-cycle\.wav$/) complain("the command \"" command "\" writes " writes "; a fix writes a new file beside the one it reads, named as it with -cycle.wav (input.wav: input-cycle.wav)")
-                else if (reads != "" && writes != substr(reads, 1, length(reads) - 4) "-cycle.wav") complain("the command \"" command "\" reads " reads " but writes " writes ", not " substr(reads, 1, length(reads) - 4) "-cycle.wav")
+                if (writes == reads) complain("the command \"" c "\" writes over " reads ", the file it reads")
+                else if (writes !~ /-cycle\.wav$/) complain("the command \"" c "\" writes " writes "; a fix writes a new file beside the one it reads, named as it with -cycle.wav (input.wav: input-cycle.wav)")
+                else if (reads != "" && writes != substr(reads, 1, length(reads) - 4) "-cycle.wav") complain("the command \"" c "\" reads " reads " but writes " writes ", not " substr(reads, 1, length(reads) - 4) "-cycle.wav")
             }
+            if ($4 ~ /(^|[ (])grep /) complain("grep is not a Windows command: say what to look for in the output instead")
         }
         END { exit bad }' "$table" >&2; then
     exit 1
 fi
 
-# The rows as a Markdown list. A command in a fix follows ": " and runs to the
-# next "; " or the end of the fix (": sox ...", ": soxi ...", ": ffmpeg ...",
-# ": fdswave ..."); it is shown as code. A blank line ends the list, before
-# the end marker.
+# The rows as a Markdown list, each command of a fix shown as code. A blank
+# line ends the list, before the end marker.
 render() {
-    awk -F '\t' '
+    awk -F '\t' "$fix_grammar"'
         NR == 1 { next }
         {
-            rest = $4; fix = ""
-            while (match(rest, /: (soxi?|ffmpeg|fdswave(-chart)?) [^;]*/)) {
-                fix = fix substr(rest, 1, RSTART + 1) "`" substr(rest, RSTART + 2, RLENGTH - 2) "`"
-                rest = substr(rest, RSTART + RLENGTH)
-            }
-            printf "- **%s** `%s`: %s\n  Fix: %s\n", $1, $2, $3, fix rest
+            n = split_fix($4); fix = prose[0]
+            for (i = 1; i <= n; i++) fix = fix "`" command[i] "`" prose[i]
+            printf "- **%s** `%s`: %s\n  Fix: %s\n", $1, $2, $3, fix
         }' "$table"
 }
 

@@ -4,12 +4,13 @@
 //   wavgen [--info] [--cycles K] SHAPE SAMPLES OUT.wav
 //
 // SHAPE is one of: sine (one cycle, 32767 * sin(2 pi i / n) rounded), saw (one
-// rising cycle from -32768), square (one cycle, +32767 then -32768),
-// triangle (one cycle), noise (a fixed pseudo-random sequence). SAMPLES is a
-// decimal count from 1 to the most a WAV header can describe. --info puts an
-// INFO LIST chunk (the software's name) between the format and data chunks,
-// as many converters do. --cycles K repeats the shape K times across the
-// samples (a recording of many cycles, such as a second of 440 Hz).
+// rising cycle from -32768), square (one cycle, +32767 then -32768), pulse (a
+// 25 % pulse: +32767 for the first quarter, then -32768), triangle (one
+// cycle), noise (a fixed pseudo-random sequence). SAMPLES is a decimal count
+// from 1 to the most a WAV header can describe. --info puts an INFO LIST chunk
+// (the software's name) between the format and data chunks, as many
+// converters do. --cycles K repeats the shape K times across the samples (a
+// recording of many cycles, such as a second of 440 Hz).
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -40,6 +41,9 @@ std::int16_t sample_at(const std::string& shape, std::uint64_t i, std::uint64_t 
     }
     if (shape == "square") {
         return static_cast<std::int16_t>(2 * i < n ? 32767 : -32768);
+    }
+    if (shape == "pulse") {
+        return static_cast<std::int16_t>(4 * i < n ? 32767 : -32768);
     }
     if (shape == "triangle") {
         const double t = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
@@ -103,12 +107,12 @@ int main(int argc, char** argv) {
     }
     if (argc != 4) {
         (void)std::fprintf(stderr, "usage: wavgen [--info] [--cycles K] "
-                                   "sine|saw|square|triangle|noise SAMPLES OUT.wav\n");
+                                   "sine|saw|square|pulse|triangle|noise SAMPLES OUT.wav\n");
         return 2;
     }
     const std::string shape = argv[1];
-    if (shape != "sine" && shape != "saw" && shape != "square" && shape != "triangle" &&
-        shape != "noise") {
+    if (shape != "sine" && shape != "saw" && shape != "square" && shape != "pulse" &&
+        shape != "triangle" && shape != "noise") {
         (void)std::fprintf(stderr, "wavgen: unknown shape %s\n", argv[1]);
         return 2;
     }

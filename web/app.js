@@ -1,8 +1,10 @@
-// The page: converts the chosen or dropped .wav files in the order shown, by
+// The page: converts the chosen or dropped files in the order shown, by
 // running the converter's own main (compiled to WebAssembly) on each in a
-// worker, draws each wave with the chart command's main, and explains each
-// refusal from the table of reports. Nothing leaves the page: the files are
-// read here, where they are, a part at a time.
+// worker, draws each wave with the chart command's main, says what a sound
+// file is that the converter cannot take directly (and makes one cycle of it,
+// web/one_cycle.js), and explains each refusal from the table of reports.
+// Nothing leaves the page: the files are read here, where they are, a part at
+// a time.
 (function () {
   "use strict";
 
@@ -16,7 +18,7 @@
   const log = document.getElementById("log");
   const combined = document.getElementById("combined");
   // Making one cycle of a sound (web/one_cycle.js) and hearing a wave (web/play.js).
-  const oneCycle = FdswaveOneCycle.create({ element, button, announce, addFiles });
+  const oneCycle = FdswaveOneCycle.create({ element, button, announce, addFiles, newWorker, replaceFile });
   const play = FdswavePlay.create({ element, announce });
 
   // checkpoint -> { message, meaning, fix }
@@ -79,13 +81,25 @@
   const drawing = { worker: null, ready: false, active: null, takes: "charting", steps: ["chart"] };
   const lanes = [converting, drawing];
 
-  function startWorker(lane) {
+  function workerSource() {
     if (!workerUrl) {
       const source = "(" + fdswaveWorker.toString() + ")();";
       workerUrl = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
     }
+    return workerUrl;
+  }
+
+  // A worker of its own for making one cycle of a sound, which says "ready"
+  // when it can take the sound.
+  function newWorker() {
+    const worker = new Worker(workerSource());
+    worker.postMessage({ type: "start", modules: compiledModules, warm: false });
+    return worker;
+  }
+
+  function startWorker(lane) {
     lane.ready = false;
-    const worker = new Worker(workerUrl);
+    const worker = new Worker(workerSource());
     lane.worker = worker;
     worker.onmessage = (event) => receive(lane, event.data);
     worker.postMessage({ type: "start", modules: compiledModules });
@@ -166,12 +180,10 @@
       } else if (!wave) {
         // A file removed meanwhile.
       } else if (message.type === "progress") {
-        const step = wave.oneCycle ? "Finding one cycle" : message.step === "chart" ? "Drawing" : "Reading";
+        const step = message.step === "chart" ? "Drawing" : "Reading";
         setProgress(wave, step, message.done, message.total);
       } else if (message.type === "converted") {
-        showResult(wave, message.text, message.status);
-      } else if (message.type === "chart" && wave.oneCycle) {
-        oneCycle.read(wave, message);
+        showResult(wave, message.text, message.status, message.sound);
       } else if (message.type === "chart") {
         showChart(wave, message);
       } else if (message.type === "failed") {
@@ -197,16 +209,14 @@
 
   // --- A file's card ----------------------------------------------------------
   // `folders`: those of `files` that are known to be folders (a drop says
-  // so), each with what to say of it. `extra`: more of each wave's fields (a
-  // sound to cut one cycle from, which the chart's reading takes first).
+  // so), each with what to say of it. `extra`: more of each wave's fields
+  // (cycleOf: the name of the sound that a cycle was made of).
   function addFiles(files, folders, extra) {
     const added = [];
     for (const file of files) {
       // The size as chosen: a file deleted later shows 0 to the worker.
       const wave = { id: nextId++, file: file, size: file.size, item: null, state: "waiting", text: null,
                      status: null, ...extra };
-      // A sound to cut one cycle from is read by the chart command first.
-      if (wave.oneCycle) wave.state = "charting";
       added.push(wave);
       const item = element("li", "wave pending");
       const header = element("header");
@@ -259,7 +269,45 @@
     return node;
   }
 
-  function showResult(wave, text, status) {
+  // Converts `wave` anew as `file` (a cycle kept at its level, or raised):
+  // whatever runs for it stops, and it waits for its turn again.
+  function replaceFile(wave, file) {
+    play.silence(wave, true);
+    const lane = laneOf(wave);
+    if (lane) freshWorker(lane);
+    wave.file = file;
+    wave.size = file.size;
+    wave.state = "waiting";
+    wave.status = null;
+    wave.text = null;
+    const state = element("div", "state");
+    state.append(element("span", "state-text", "Waiting…"));
+    const old = wave.item.querySelector(".body") || wave.item.querySelector(".state");
+    old.replaceWith(state);
+    wave.item.classList.remove("converted", "refused", "sound");
+    wave.item.classList.add("pending");
+    wave.item.querySelector(".verdict").textContent = "";
+    refresh();
+    pump();
+  }
+
+  // How many of the 64 steps a table uses, and when few, how to raise it.
+  function stepsNote(wave, entries) {
+    const low = Math.min(...entries);
+    const high = Math.max(...entries);
+    const used = high - low + 1;
+    const note = element("p", "steps");
+    note.append("Uses " + used + " of the 64 steps (" + low + " to " + high + ").");
+    if (used <= 32) {
+      const stem = wave.file.name.replace(/\.[^.]*$/, "");
+      note.append(" A quiet wave: its peak is well below full scale, so the table is flatter than it could be. " +
+        "Raise it first: Make one cycle raises the cycle it makes, or this line for " + shellName() + " does: ",
+        element("code", "", "sox -D " + shellWord(wave.file.name) + " " + shellWord(stem + "-full.wav") + " gain -n -0.1"));
+    }
+    return note;
+  }
+
+  function showResult(wave, text, status, sound) {
     wave.text = text;
     wave.status = status;
     const node = body(wave);
@@ -278,8 +326,22 @@
       copy.after(waveDownload(wave));
       const figure = element("figure", "chart");
       figure.append(element("p", "hint", "Drawing…"));
+      const entries = FdswavePlay.entriesOf(text);
+      if (entries) box.append(stepsNote(wave, entries));
       node.append(box, figure);
       wave.item.classList.add("converted");
+    } else if (sound && !sound.noSound && oneCycle.refusedForFormat(text)) {
+      // A sound file: what it is and Make one cycle first; the command
+      // line's way folded below.
+      wave.item.querySelector(".verdict").textContent = "sound file";
+      node.append(element("p", "what", name + " is " + oneCycle.describe(sound) +
+        ". The converter takes 16-bit mono PCM WAV only."));
+      oneCycle.offerForSound(wave, node);
+      const fold = element("details", "command-line");
+      fold.append(element("summary", "", "Or at the command line: the converter's report and its fix"),
+                  element("pre", "report", text), explanation(text, name));
+      node.append(fold);
+      wave.item.classList.add("sound");
     } else {
       wave.item.querySelector(".verdict").textContent = "refused";
       node.append(element("pre", "report", text), explanation(text, wave.file.name));
@@ -290,6 +352,8 @@
     refresh();
     if (status === 0) {
       announce(name + " converted as " + wave.item.querySelector(".number").textContent);
+    } else if (wave.item.classList.contains("sound")) {
+      announce(name + " is " + oneCycle.describe(sound) + ": Make one cycle makes a wave of it");
     } else {
       announce(name + " refused: " + shortReason(text));
     }
@@ -308,32 +372,43 @@
     // and its labels' bare numbers. It may scroll sideways on a narrow screen
     // (its text stays readable), so it takes the focus.
     const svg = new DOMParser().parseFromString(message.svg, "image/svg+xml").documentElement;
-    const cycles = svg.querySelector("#cycles");
+    // The reading, as the chart module gave it to the worker.
+    const reading = message.reading && message.reading.form === 1 ? message.reading : null;
+    const cycles = reading && reading.cycles > 0 && !wave.cycleOf ? reading : null;
     const image = element("div", "chart-image");
     image.setAttribute("role", "img");
     image.tabIndex = 0;
     image.setAttribute("aria-label", "Chart of " + wave.file.name +
       ": its samples as a line, and the 64 table entries as steps" +
-      (cycles ? "; it holds about " + cycles.getAttribute("data-cycles") + " cycles, not one" : ""));
+      (cycles ? "; it holds about " + cycles.cycles + " cycles, not one" : ""));
     const picture = element("div");
     picture.setAttribute("aria-hidden", "true");
     picture.append(document.importNode(svg, true));
     image.append(picture);
     figure.append(image);
-    // The chart command's own reading of a file of many cycles, as text.
+    // The reading of a file of many cycles, as text, and the line that cuts
+    // one cycle out, in the words of this visitor's shell.
     if (cycles) {
-      announce(wave.file.name + " holds about " + cycles.getAttribute("data-cycles") +
-        " cycles, not one: its 64 entries squeeze all of them");
+      announce(wave.file.name + " holds about " + cycles.cycles + " cycles, not one: its 64 entries squeeze all of them");
       const note = element("figcaption", "cycles");
       note.append(
-        "This file holds about " + cycles.getAttribute("data-cycles") +
-          " cycles, not one: the table squeezes all of them into its 64 entries. One cycle is about " +
-          cycles.getAttribute("data-period") + " samples long; this cuts one out: ",
-        element("code", "", cycles.getAttribute("data-recipe"))
+        "This file holds about " + cycles.cycles + " cycles, not one: the table squeezes all of them into its " +
+          "64 entries. One cycle is about " + cycles.period + " samples long (" + oneCycle.pitchWords(cycles) +
+          "). This line for " + shellName() + " cuts one out: ",
+        element("code", "", cutLine(wave.file.name, cycles.start, cycles.period))
       );
       figure.append(note);
       oneCycle.offerForCycles(wave, note);
     }
+  }
+
+  // The sox line that cuts `period` samples from `start` on out of `name`
+  // into a new 16-bit mono file beside it.
+  function cutLine(name, start, period) {
+    const dot = name.lastIndexOf(".");
+    const output = (dot > 0 ? name.slice(0, dot) : name) + "-cycle.wav";
+    return "sox -D " + shellWord(name) + " -b 16 -c 1 -e signed-integer " + shellWord(output) + " trim " + start +
+      "s " + period + "s";
   }
 
   function fail(wave, message) {
@@ -401,6 +476,7 @@
   function removeWave(wave) {
     const index = waves.indexOf(wave);
     play.silence(wave, true);
+    oneCycle.stop(wave, false);
     const lane = laneOf(wave);
     if (lane) stopWorker(lane);
     wave.state = "removed";
@@ -414,13 +490,17 @@
     pump();
   }
 
-  // What a report means and how to fix it, from the table of reports.
+  // What a report means and how to fix it, from the table of reports; a fix
+  // with a command line says which shell it is written for.
   function explanation(report, name) {
     const row = reportRow(report);
     const list = element("dl", "explanation");
     if (row) {
       list.append(element("dt", "", "What it means"), element("dd", "meaning", row.meaning));
       list.append(element("dt", "", "How to fix it"), element("dd", "fix", fixFor(row.fix, name)));
+      if (/input(-cycle)?\.wav/.test(row.fix)) {
+        list.append(element("dd", "shell", "Its command lines are written for " + shellName() + "."));
+      }
     }
     return list;
   }
@@ -434,12 +514,23 @@
     return fix.replace(/input(-cycle)?\.wav/g, (_, isCycle) => shellWord(isCycle ? cycle : name));
   }
 
-  // A name as one shell word, as the chart command writes it: as it stands,
-  // in double quotes where both a POSIX shell and cmd read it alike there, or
-  // in POSIX single quotes; ./ before a name that starts with -.
+  // The visitor's platform: command lines for cmd on Windows, for a POSIX
+  // shell elsewhere.
+  const onWindows = /^Win/.test(navigator.platform ||
+    (navigator.userAgentData && navigator.userAgentData.platform) || "");
+
+  function shellName() {
+    return onWindows ? "cmd on Windows" : "a POSIX shell (Terminal on macOS, Linux)";
+  }
+
+  // A name as one shell word: as it stands; ./ before a name that starts with
+  // -. For cmd, in double quotes (a Windows name holds no double quote). For a
+  // POSIX shell, as the chart command writes it: in double quotes where both
+  // a POSIX shell and cmd read it alike there, or in POSIX single quotes.
   function shellWord(name) {
     const word = name.startsWith("-") ? "./" + name : name;
     if (/^[A-Za-z0-9._/-]+$/.test(word)) return word;
+    if (onWindows) return '"' + word + '"';
     if (!/[$`\\!%"\u0000-\u001f\u007f]/.test(word)) return '"' + word + '"';
     return "'" + word.split("'").join("'\\''") + "'";
   }
@@ -546,16 +637,20 @@
 
   // One wave alone, numbered as in the list, as NAME.mml (lead.wav: lead.mml).
   function waveDownload(wave) {
-    const name = wave.file.name.replace(/\.wav$/i, "") + ".mml";
+    const name = wave.file.name.replace(/\.[^.]*$/, "") + ".mml";
     const link = element("a", "button download");
     link.append(element("span", "label", "Download"), element("span", "visually-hidden", " " + name));
     return downloadLink(link, name, () => numberedText(wave));
   }
 
+  // The numbers, each card's box with its own number, the numbered text,
+  // and which parts show: Clear whenever a card is listed.
   function refresh() {
     const names = numbered();
     for (const wave of waves) {
       wave.item.querySelector(".number").textContent = names.get(wave) || "";
+      const pre = wave.item.querySelector("pre.definition");
+      if (pre && wave.status === 0) pre.textContent = numberedText(wave);
     }
     const text = combinedText();
     combined.textContent = text;
@@ -587,7 +682,7 @@
     document.body.classList.remove("dragging");
     if (!event.dataTransfer || !event.dataTransfer.files.length) return;
     // A dropped folder comes as a file that cannot be read; its entry says
-    // what it is, and gives the .wav files inside, which take its place.
+    // what it is, and gives the sound files inside, which take its place.
     const entries = [...event.dataTransfer.items]
       .filter((item) => item.kind === "file" && item.webkitGetAsEntry)
       .map((item) => item.webkitGetAsEntry());
@@ -606,8 +701,8 @@
       if (!folder) return [file];
       return wavFilesIn(folder).then(
         (found) => {
-          if (found.length) announce(file.name + " is a folder: its " + found.length + " .wav files are added");
-          else folders.set(file, "it is a folder with no .wav file in it: drop or choose .wav files, or a " +
+          if (found.length) announce(file.name + " is a folder: its " + found.length + " sound files are added");
+          else folders.set(file, "it is a folder with no sound file in it: drop or choose sound files, or a " +
             "folder that holds them");
           return found.length ? found : [file];
         },
@@ -620,7 +715,10 @@
     })).then((groups) => addFiles(groups.flat(), folders));
   });
 
-  // The .wav files in a dropped folder and the folders inside it, in the
+  // The names of the sound files that a dropped folder's walk takes.
+  const SOUND_NAME = /\.(wav|aif|aiff|aifc|flac|mp3|ogg|oga|opus|m4a|mp4|webm)$/i;
+
+  // The sound files in a dropped folder and the folders inside it, in the
   // order of their paths.
   async function wavFilesIn(folder) {
     const found = [];
@@ -631,7 +729,7 @@
         if (!batch.length) return;
         for (const entry of batch) {
           if (entry.isDirectory) await walk(entry);
-          else if (/\.wav$/i.test(entry.name)) found.push(entry);
+          else if (SOUND_NAME.test(entry.name)) found.push(entry);
         }
       }
     };
@@ -658,6 +756,7 @@
     freshWorker(converting);
     stopWorker(drawing);
     play.silence(null, true);
+    for (const wave of waves) oneCycle.stop(wave, false);
     cleared = waves.splice(0);
     for (const wave of cleared) {
       if (wave.state === "running") {

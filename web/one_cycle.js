@@ -1,11 +1,13 @@
 // Makes one cycle out of a sound that the converter cannot take as it is: a
-// file refused for its format, or one that holds many cycles. The browser's
-// own decoder reads it (WAV of any depth, channels and rate, FLAC, MP3, Ogg:
-// whatever this browser reads), its channels are mixed to one and written as
-// a 16-bit mono WAV in memory, the chart command reads its cycles in the
-// page's worker (the same reading as the command's), and the cycle that
-// reading names is cut out and converted as any chosen file is, on a card of
-// its own that offers the cut for download.
+// sound file of any kind the browser decodes (WAV of any depth, channels and
+// rate, AIFF, FLAC, MP3, Ogg, M4A, WebM), or a WAV file of many cycles. A
+// worker of its own decodes the sound (web/sound.js), mixes its channels to
+// one of 16 bits, asks the chart's reading in the WebAssembly module where one
+// cycle lies and hands that cycle back; the page's thread only shows how far
+// it has come, so it never waits on a long sound, and Stop, Remove and Clear
+// end the worker. The cycle is raised to full scale (unless the user keeps
+// its level) and converted as any chosen file is, on a card of its own that
+// offers it for download.
 var FdswaveOneCycle = (function () {
   "use strict";
 
@@ -13,133 +15,12 @@ var FdswaveOneCycle = (function () {
   // inside, a RIFF file of another kind, not integer PCM, more than one
   // channel, not 16 bits.
   const FORMAT_REFUSALS = new Set(["63", "71", "80", "86", "94"]);
-  // The rate at which a sound whose own rate is not found in its header is
-  // decoded (the browser resamples to the decoding context's rate).
+  // The rate at which a sound whose own rate is not found in it is decoded
+  // (the browser resamples to the decoding context's rate).
   const FALLBACK_RATE = 48000;
-
-  // --- The sound's own rate ---------------------------------------------------
-  // decodeAudioData resamples to its context's rate, so the context is made
-  // at the file's own rate where its header tells it: then the samples are
-  // the file's own, and the cut's sample numbers are the file's.
-  function text(bytes, at, length) {
-    return String.fromCharCode(...bytes.subarray(at, at + length));
-  }
-
-  function uint32(bytes, at, little) {
-    if (at + 4 > bytes.length) return 0;
-    return new DataView(bytes.buffer, bytes.byteOffset + at, 4).getUint32(0, little);
-  }
-
-  // The size of an ID3v2 tag at the start (MP3 and some FLAC files carry one).
-  function id3Size(bytes) {
-    if (bytes.length < 10 || text(bytes, 0, 3) !== "ID3") return 0;
-    return 10 + ((bytes[6] & 0x7f) << 21) + ((bytes[7] & 0x7f) << 14) + ((bytes[8] & 0x7f) << 7) +
-      (bytes[9] & 0x7f);
-  }
-
-  // { rate, bits }: bits of integer samples, else 0.
-  function wavFormat(bytes) {
-    const little = text(bytes, 0, 4) !== "RIFX";
-    for (let at = 12; at + 8 <= bytes.length; ) {
-      const size = uint32(bytes, at + 4, little);
-      if (text(bytes, at, 4) === "fmt " && at + 24 <= bytes.length) {
-        const view = new DataView(bytes.buffer, bytes.byteOffset + at + 8, 16);
-        const tag = view.getUint16(0, little);
-        const integer = tag === 1 || (tag === 0xfffe && at + 34 <= bytes.length &&
-          new DataView(bytes.buffer, bytes.byteOffset + at + 32, 2).getUint16(0, little) === 1);
-        return { rate: view.getUint32(4, little), bits: integer ? view.getUint16(14, little) : 0 };
-      }
-      at += 8 + size + (size & 1);
-    }
-    return { rate: 0, bits: 0 };
-  }
-
-  function flacFormat(bytes, at) {
-    // The first metadata block is STREAMINFO: the rate is 20 bits at its byte
-    // 10, then 3 bits of channels and 5 of bits per sample, less one.
-    const info = at + 8;
-    if (info + 14 > bytes.length) return { rate: 0, bits: 0 };
-    return { rate: (bytes[info + 10] << 12) | (bytes[info + 11] << 4) | (bytes[info + 12] >> 4),
-             bits: (((bytes[info + 12] & 1) << 4) | (bytes[info + 13] >> 4)) + 1 };
-  }
-
-  function oggRate(bytes) {
-    for (let at = 0; at + 16 < Math.min(bytes.length, 4096); ++at) {
-      if (text(bytes, at, 7) === "\x01vorbis") return uint32(bytes, at + 12, true);
-      if (text(bytes, at, 8) === "OpusHead") return 48000; // Opus decodes at 48 kHz
-      if (text(bytes, at, 4) === "fLaC") return flacFormat(bytes, at).rate;
-    }
-    return 0;
-  }
-
-  function mpegRate(bytes, at) {
-    for (; at + 4 <= Math.min(bytes.length, 1 << 16); ++at) {
-      if (bytes[at] !== 0xff || (bytes[at + 1] & 0xe0) !== 0xe0) continue;
-      const version = (bytes[at + 1] >> 3) & 3; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
-      const layer = (bytes[at + 1] >> 1) & 3;
-      const index = (bytes[at + 2] >> 2) & 3;
-      if (version === 1 || layer === 0 || index === 3) continue;
-      const rate = [44100, 48000, 32000][index];
-      return version === 3 ? rate : version === 2 ? rate / 2 : rate / 4;
-    }
-    return 0;
-  }
-
-  // The rate in the file's header (0 where it is not found) and the bits of
-  // its integer samples (0 for others or where not found).
-  function sourceFormat(bytes) {
-    const kind = text(bytes, 0, 4);
-    if ((kind === "RIFF" || kind === "RIFX" || kind === "RF64") && text(bytes, 8, 4) === "WAVE") {
-      return wavFormat(bytes);
-    }
-    if (kind === "OggS") return { rate: oggRate(bytes), bits: 0 };
-    const at = id3Size(bytes);
-    if (text(bytes, at, 4) === "fLaC") return flacFormat(bytes, at);
-    return { rate: mpegRate(bytes, at), bits: 0 };
-  }
-
-  // A browser turns an integer sample into a float by dividing it by 2^(bits
-  // - 1), or (Chromium) a positive one by 2^(bits - 1) - 1, so that the
-  // largest is exactly 1. Which one is found once per depth, by decoding a
-  // WAV of that largest sample, so that the file's own integers come back.
-  const positiveScales = new Map();
-  async function positiveScale(bits, rate) {
-    if (!positiveScales.has(bits)) {
-      const bytes = Math.ceil(bits / 8);
-      const header = new DataView(wavHeader(1, rate));
-      header.setUint32(4, 36 + bytes, true);
-      header.setUint32(28, rate * bytes, true);
-      header.setUint16(32, bytes, true);
-      header.setUint16(34, bits, true);
-      header.setUint32(40, bytes, true);
-      const sample = new Uint8Array(bytes).fill(0xff);
-      if (bytes > 1) sample[bytes - 1] = 0x7f; // the largest signed; 8 bits are unsigned
-      const data = await new Blob([header.buffer, sample]).arrayBuffer();
-      const decoded = await new OfflineAudioContext(1, 1, rate).decodeAudioData(data);
-      const full = Math.pow(2, bits - 1);
-      positiveScales.set(bits, decoded.getChannelData(0)[0] === 1 ? full - 1 : full);
-    }
-    return positiveScales.get(bits);
-  }
-
-  // --- Decoding and the 16-bit mono WAV ---------------------------------------
-  // Resolves to { audio, rate, resampled }; rejects with the browser's reason.
-  async function decode(file) {
-    const data = await file.arrayBuffer();
-    const { rate: found, bits } = sourceFormat(new Uint8Array(data));
-    let context = null;
-    try {
-      context = found > 0 ? new OfflineAudioContext(1, 1, found) : null;
-    } catch (error) {
-      context = null; // a rate that this browser's contexts do not take
-    }
-    const resampled = context === null;
-    if (resampled) context = new OfflineAudioContext(1, 1, FALLBACK_RATE);
-    const audio = await context.decodeAudioData(data);
-    const integer = bits >= 8 && bits <= 32 && !resampled;
-    return { audio: audio, rate: context.sampleRate, resampled: resampled, bits: integer ? bits : 0,
-             positiveScale: integer ? await positiveScale(bits, context.sampleRate) : 0 };
-  }
+  // Frames of each channel handed to the worker at a time, when the page's
+  // own decoder decoded the sound: small enough that no copy holds the page.
+  const PIECE = 1 << 17;
 
   function wavHeader(samples, rate) {
     const header = new DataView(new ArrayBuffer(44));
@@ -159,31 +40,20 @@ var FdswaveOneCycle = (function () {
     return header.buffer;
   }
 
-  // The channels' mean, rounded to 16 bits as sox rounds without dither
-  // (half up), little-endian: the samples of a WAV the converter takes.
-  // Integer samples are first taken back to the file's own values.
-  function monoSamples(decoded) {
-    const { audio, rate, bits, positiveScale } = decoded;
-    const frames = audio.length;
-    const channels = [];
-    for (let c = 0; c < audio.numberOfChannels; ++c) channels.push(audio.getChannelData(c));
-    const full = Math.pow(2, bits - 1);
-    const own = bits ? (x) => Math.round(x * (x > 0 ? positiveScale : full)) / full : (x) => x;
-    const samples = new DataView(new ArrayBuffer(2 * frames));
-    for (let n = 0; n < frames; ++n) {
-      let sum = 0;
-      for (const channel of channels) sum += own(channel[n]);
-      const value = Math.round((sum / channels.length) * 32768);
-      samples.setInt16(2 * n, Math.max(-32768, Math.min(32767, value)), true);
-    }
-    return samples.buffer;
+  function wavFile(samples, rate, name) {
+    const data = new Int16Array(samples); // little-endian, as every browser's memory is
+    return new File([wavHeader(samples.length, rate), data.buffer], name, { type: "audio/wav" });
   }
 
-  // A WAV file of `count` of the `samples` from `start` on. The bytes are
-  // copied (a slice of a Blob would keep the whole sound as long as the cut).
-  function wavFile(samples, rate, start, count, name) {
-    const data = samples.slice(2 * start, 2 * (start + count));
-    return new File([wavHeader(count, rate), data], name, { type: "audio/wav" });
+  // The cycle raised so that its largest sample reaches full scale; the
+  // factor by which it was raised (1: it was there already, or silent).
+  function fullScale(samples) {
+    let peak = 0;
+    for (const s of samples) peak = Math.max(peak, Math.abs(s));
+    if (peak === 0 || peak >= 32767) return { samples: samples, gain: 1, peak: peak };
+    const gain = 32767 / peak;
+    return { samples: Int16Array.from(samples, (s) => Math.max(-32768, Math.min(32767, Math.round(s * gain)))),
+             gain: gain, peak: peak };
   }
 
   // "lead.wav" -> "lead-cycle.wav", or "lead-cycle-2.wav" and on where a
@@ -198,146 +68,341 @@ var FdswaveOneCycle = (function () {
     return made;
   }
 
-  // The chart command's reading, from its image: { cycles, period, start } or
-  // null where it found no cycle. The start is the one in its sox line.
-  function readingOf(svgText) {
-    const svg = new DOMParser().parseFromString(svgText, "image/svg+xml");
-    const group = svg.getElementById("cycles");
-    if (!group) return null;
-    const period = Number(group.getAttribute("data-period"));
-    const trim = /trim (\d+)s (\d+)s/.exec(group.getAttribute("data-recipe") || "");
-    if (!trim || Number(trim[2]) !== period || !(period > 0)) {
-      throw new Error("the chart's reading holds no cut: " + group.getAttribute("data-recipe"));
-    }
-    return { cycles: Number(group.getAttribute("data-cycles")), period: period, start: Number(trim[1]) };
-  }
-
   function seconds(samples, rate) {
     const value = samples / rate;
     return (value < 0.1 ? value.toFixed(5) : value.toFixed(3)) + " s";
   }
 
+  // "an MP3", "an Ogg", "a FLAC", "a WAV".
+  const article = (word) => (/^(A|E|I|O|U|MP|M4)/.test(word) ? "an " : "a ");
+
+  // What a sound file is, in words: "a FLAC file of 24-bit samples, 2
+  // channels at 48000 Hz". `sound` is what the worker found in it.
+  function describe(sound) {
+    const kind = sound.kind;
+    let words = article(kind) + kind + " file";
+    if ((kind === "WAV" || kind === "AIFF") && sound.bits) {
+      words += sound.known === false ? " in a format this page reads through the browser (format " +
+        (sound.tag !== undefined ? "tag " + sound.tag : "unknown") + ")" :
+        " of " + sound.bits + "-bit " + (sound.float ? "floating-point" : "integer") + " samples";
+    } else if (kind === "FLAC" && sound.bits) {
+      words += " of " + sound.bits + "-bit samples";
+    } else if (sound.codecName) {
+      words += " (" + sound.codecName.replace(/^mp4a.*/, "AAC").replace("mp3", "MP3") + ")";
+    }
+    if (sound.noSound) return words + " with no sound in it";
+    if (sound.channels) words += ", " + sound.channels + (sound.channels === 1 ? " channel" : " channels");
+    if (sound.rate) {
+      words += " at " + sound.rate + " Hz";
+      if (sound.madeAt && sound.madeAt !== sound.rate) words += " (Opus's own rate; it was " + sound.madeAt + " Hz before)";
+    }
+    return words;
+  }
+
+  // "200.5 samples: 220.0 Hz, A3 +0 cents", from the reading's form.
+  function pitchWords(reading) {
+    let words = reading.period_exact.toFixed(1) + " samples";
+    if (reading.hz > 0) {
+      words += ": " + reading.hz.toFixed(1) + " Hz, " + reading.note + " " + (reading.cents < 0 ? "" : "+") +
+        reading.cents + " cents";
+    }
+    return words;
+  }
+
   // --- The page's side --------------------------------------------------------
-  // `page`: { element, button, announce, addFiles } of the page (web/app.js).
+  // `page`: { element, button, announce, addFiles, newWorker, replaceFile } of
+  // the page (web/app.js).
   function create(page) {
     const { element, button, announce } = page;
 
-    const WHAT = "this page can decode the sound with the browser, mix it to mono, cut out the cycle " +
-      "that the chart's reading finds in it and convert that.";
+    const WHAT = "Make one cycle decodes the sound here, mixes it to mono, cuts out one cycle where the " +
+      "chart's reading finds it, raises it to full scale and converts that.";
 
     // A Make one cycle button, with a line saying what it does, in `where`.
     function offer(wave, where, said) {
       const name = wave.file.name;
       const box = element("div", "one-cycle");
       const make = button("make-cycle", "Make one cycle", "of " + name);
-      box.append(make, element("p", "one-cycle-note", said));
+      const status = element("p", "making");
+      status.setAttribute("role", "status");
+      status.hidden = true;
+      box.append(make, element("p", "one-cycle-note", said), status);
       where.append(box);
-      make.addEventListener("click", () => makeCycle(wave, make, box));
+      wave.cycleBox = box;
+      make.addEventListener("click", () => (wave.making ? stop(wave, true) : makeCycle(wave, "mix")));
+      return box;
+    }
+
+    // On the card of a sound file that the converter cannot take directly.
+    function offerForSound(wave, node) {
+      return offer(wave, node, WHAT);
+    }
+
+    // Whether the converter's report refuses the file for its format.
+    function refusedForFormat(report) {
+      const match = /^LINE_NO: (\d+)\n/.exec(report);
+      return Boolean(match && FORMAT_REFUSALS.has(match[1]));
     }
 
     // On a refused card: for a refusal of the file's format.
     function offerForReport(wave, node, report) {
-      const match = /^LINE_NO: (\d+)\n/.exec(report);
-      if (match && FORMAT_REFUSALS.has(match[1])) {
-        offer(wave, node, "The converter takes 16-bit mono PCM WAV only; " + WHAT);
+      if (refusedForFormat(report)) {
+        offer(wave, node, "The converter takes 16-bit mono PCM WAV only. " + WHAT);
       }
     }
 
     // In the caption of a chart that reads many cycles.
     function offerForCycles(wave, caption) {
-      offer(wave, caption, "Or " + WHAT);
+      offer(wave, caption, "Or: " + WHAT);
     }
 
-    async function makeCycle(wave, make, box) {
+    function setLabel(make, word, more) {
+      make.querySelector(".label").textContent = word;
+      make.querySelector(".visually-hidden").textContent = " " + more;
+    }
+
+    function showStatus(wave, text, done, total) {
+      const status = wave.cycleBox.querySelector(".making");
+      status.hidden = false;
+      let bar = wave.cycleBox.querySelector("progress");
+      if (!bar) {
+        bar = element("progress");
+        bar.setAttribute("aria-label", "Progress of making one cycle of " + wave.file.name);
+        status.before(bar);
+      }
+      if (total > 0) {
+        bar.max = total;
+        bar.value = Math.min(done, total);
+      } else {
+        bar.removeAttribute("value");
+      }
+      status.textContent = text;
+    }
+
+    // Ends the making of `wave`'s cycle, if it runs; `said`: tell the user.
+    function stop(wave, said) {
+      const making = wave.making;
+      if (!making) return;
+      making.worker.terminate();
+      wave.making = null;
+      if (!wave.cycleBox) return;
+      const make = wave.cycleBox.querySelector("button.make-cycle");
+      setLabel(make, "Make one cycle", "of " + wave.file.name);
+      const bar = wave.cycleBox.querySelector("progress");
+      if (bar) bar.remove();
+      const status = wave.cycleBox.querySelector(".making");
+      if (said) {
+        status.textContent = "Stopped: no cycle was made of " + wave.file.name + ".";
+        announce("Stopped making one cycle of " + wave.file.name);
+      } else {
+        status.hidden = true;
+      }
+    }
+
+    function clearNotes(box) {
+      for (const old of box.querySelectorAll(".error, .cancels, .short-note, .no-cycle")) old.remove();
+    }
+
+    function makeCycle(wave, choice) {
       const name = wave.file.name;
-      const old = box.querySelector(".error");
-      if (old) old.remove();
-      make.disabled = true;
-      announce("Decoding " + name + "…");
-      let decoded;
-      try {
-        decoded = await decode(wave.file);
-      } catch (error) {
-        const reason = (error && (error.message || error.name)) || String(error);
-        const said = "This browser cannot decode " + name + " as sound (" + reason + "), so no cycle " +
-          "can be made of it here.";
+      const box = wave.cycleBox;
+      clearNotes(box);
+      const make = box.querySelector("button.make-cycle");
+      // The same button stops it: the focus stays where it was.
+      setLabel(make, "Stop", "making one cycle of " + name);
+      const worker = page.newWorker();
+      const making = { worker: worker, choice: choice, decodingHere: false };
+      wave.making = making;
+      const what = choice === "mix" ? name : "the " + choice + " channel of " + name;
+      showStatus(wave, "Decoding " + what + "…", 0, 0);
+      announce("Decoding " + what + "…");
+      worker.onmessage = (event) => {
+        if (wave.making !== making) return;
+        const message = event.data;
+        if (message.type === "ready") {
+          worker.postMessage({ type: "make", id: wave.id, file: wave.file, size: wave.size, choice: choice });
+        } else if (message.type === "making") {
+          const percent = message.total > 0 ? " " + Math.floor((100 * message.done) / message.total) + " %" : "";
+          showStatus(wave, message.step === "decoding" ? "Decoding " + what + "…" + percent
+            : "Finding one cycle in " + what + "…", message.done, message.total);
+        } else if (message.type === "decode-here") {
+          decodeHere(wave, making, message.rate);
+        } else if (message.type === "made") {
+          stop(wave, false);
+          made(wave, choice, message.result);
+        } else if (message.type === "failed") {
+          stop(wave, false);
+          const said = message.message.startsWith("This browser cannot decode") ? message.message
+            : "No cycle could be made of " + name + ": " + message.message + ".";
+          box.append(element("p", "error", said));
+          announce(said);
+        }
+      };
+      worker.onerror = (event) => {
+        event.preventDefault();
+        if (wave.making !== making) return;
+        stop(wave, false);
+        const said = "No cycle could be made of " + name + ": the page's worker stopped (most likely the " +
+          "browser gave it no more memory).";
         box.append(element("p", "error", said));
         announce(said);
-        return;
-      } finally {
-        make.disabled = false;
+      };
+    }
+
+    // The browser's own decoder, for what the worker could not take apart:
+    // decoded at the container's rate where the worker found it, handed
+    // over a piece at a time.
+    async function decodeHere(wave, making, rate) {
+      const worker = making.worker;
+      const id = wave.id;
+      try {
+        const data = await wave.file.arrayBuffer();
+        let context = null;
+        try {
+          context = new OfflineAudioContext(1, 1, rate > 0 ? rate : FALLBACK_RATE);
+        } catch (error) {
+          context = new OfflineAudioContext(1, 1, FALLBACK_RATE); // a rate this browser does not take
+        }
+        const audio = await context.decodeAudioData(data);
+        if (wave.making !== making) return;
+        worker.postMessage({ type: "pieces", id: id, rate: audio.sampleRate, channels: audio.numberOfChannels });
+        for (let at = 0; at < audio.length; at += PIECE) {
+          const frames = Math.min(PIECE, audio.length - at);
+          const planes = [];
+          for (let c = 0; c < audio.numberOfChannels; ++c) {
+            const plane = new Float32Array(frames);
+            audio.copyFromChannel(plane, c, at);
+            planes.push(plane);
+          }
+          worker.postMessage({ type: "piece", id: id, planes: planes, frames: frames }, planes.map((p) => p.buffer));
+          await new Promise((resolve) => setTimeout(resolve, 0));
+          if (wave.making !== making) return;
+        }
+        worker.postMessage({ type: "pieces-end", id: id });
+      } catch (error) {
+        const reason = (error && (error.message || error.name)) || String(error);
+        worker.postMessage({ type: "pieces-failed", id: id,
+          message: "This browser cannot decode " + wave.file.name + " as sound (" + reason + "), so no cycle " +
+            "can be made of it here." });
       }
-      const { audio, rate } = decoded;
-      const samples = monoSamples(decoded);
-      const file = wavFile(samples, rate, 0, audio.length, cycleName(name));
-      const made = { from: name, samples: samples, rate: rate, count: audio.length };
-      const card = page.addFiles([file], null, { oneCycle: made })[0];
+    }
+
+    // The worker's result: a card for the cycle, or a word of why there is none.
+    function made(wave, choice, result) {
+      const name = wave.file.name;
+      const box = wave.cycleBox;
+      const what = choice === "mix" ? name : "the " + choice + " channel of " + name;
+      const notes = [];
+      const kind = result.kind ? article(result.kind) + result.kind + " file" : "a sound";
+      if (result.short) {
+        notes.push(name + " is cut short: it ends before the end that its " + (result.kind || "") +
+          " header gives, so only the sound up to there (" + result.frames + " samples) was read.");
+      }
+      const rateWords = result.resampled && result.containerRate > 0
+        ? "the browser decoded it at " + result.rate + " Hz where its header gives " + result.containerRate +
+          " Hz, and the cycle is counted at " + result.rate + " Hz"
+        : result.resampled
+        ? "its own rate was not found in it, so the browser resampled it to " + result.rate +
+          " Hz, and the cycle is counted at that rate"
+        : result.kind && result.kind.includes("Opus")
+          ? "Opus is always decoded at 48000 Hz" + (result.madeAt && result.madeAt !== 48000
+            ? " (the sound was " + result.madeAt + " Hz before it was encoded)" : "")
+          : "the rate in the file itself";
+      for (const text of notes) {
+        box.append(element("p", "short-note", text));
+      }
+      if (result.cancels) {
+        const cancels = element("div", "cancels");
+        cancels.append(element("p", "", "The channels of " + name + " cancel in the mix (they are out of " +
+          "phase): its mono sound is much quieter than each channel. Take one channel alone:"));
+        for (const side of ["left", "right"]) {
+          const take = button("take-" + side, "Use the " + side + " channel", "of " + name);
+          take.addEventListener("click", () => makeCycle(wave, side));
+          cancels.append(take);
+        }
+        box.append(cancels);
+        announce("The channels of " + name + " cancel in the mix: the left or the right channel can be taken alone");
+      }
+      if (!result.cycle) {
+        const said = "No cycle found in " + what + ": the chart's reading finds no steady repetition in its " +
+          result.frames + " samples at " + result.rate + " Hz, so nothing was cut. Noise, a pitch that " +
+          "wanders, or a sound too long to be one cycle gives no reading.";
+        box.append(element("p", "no-cycle", said));
+        announce(said);
+        for (const text of notes) announce(text);
+        return;
+      }
+      const reading = result.reading;
+      const cycle = new Int16Array(result.cycle);
+      const raised = fullScale(cycle);
+      const file = wavFile(raised.samples, result.rate, cycleName(name));
+      const card = page.addFiles([file], null, { cycleOf: name })[0];
       const from = element("p", "cut-note");
-      from.textContent = "Made from " + name + ": " + audio.length + " samples of " +
-        audio.numberOfChannels + (audio.numberOfChannels === 1 ? " channel" : " channels") + " at " +
-        rate + " Hz" + (decoded.resampled ? " (its rate was not found in it: resampled to this)" : "") +
-        ", decoded by this browser" + (audio.numberOfChannels > 1 ? " and mixed to mono" : "") + ".";
-      card.item.querySelector("header").after(from);
-      announce(name + " decoded; " + file.name + " waits for the chart's reading");
+      const described = element("p", "made-from");
+      described.textContent = "Made from " + name + ", " + kind + ": " + result.frames + " samples of " +
+        result.channels + (result.channels === 1 ? " channel" : " channels") + " at " + result.rate + " Hz (" +
+        rateWords + "), " + (result.by === "read" ? "read by this page" : "decoded by this browser") +
+        (choice !== "mix" ? ", its " + choice + " channel alone" : result.channels > 1 ? " and mixed to mono" : "") +
+        ".";
+      const download = element("a", "button download-cycle");
+      download.setAttribute("role", "button");
+      const level = element("p", "level-note");
+      const keep = button("keep-level", "", "of " + file.name);
+      const header = card.item.querySelector("header");
+      header.after(from, described, level);
+      for (const text of notes) described.after(element("p", "short-note", text));
+      let kept = false;
+      const show = () => {
+        const samples = kept ? cycle : raised.samples;
+        const made = wavFile(samples, result.rate, file.name);
+        if (download.href.startsWith("blob:")) URL.revokeObjectURL(download.href);
+        download.href = URL.createObjectURL(made);
+        download.download = made.name;
+        download.textContent = "Download " + made.name;
+        level.textContent = "";
+        const peak = "its peak was " + raised.peak + " of 32767";
+        if (raised.gain === 1) {
+          level.append("It is at full scale already (" + peak + ").");
+        } else if (kept) {
+          level.append("Kept at the level it had (" + peak + "), as asked. ");
+          keep.querySelector(".label").textContent = "Raise it to full scale";
+          level.append(keep);
+        } else {
+          level.append("Raised to full scale, so that the table uses its 64 steps: " + peak + ", so it was " +
+            "multiplied by " + raised.gain.toFixed(2) + " (+" + (20 * Math.log10(raised.gain)).toFixed(1) + " dB). ");
+          keep.querySelector(".label").textContent = "Keep the level as it was";
+          level.append(keep);
+        }
+        return made;
+      };
+      keep.addEventListener("click", () => {
+        kept = !kept;
+        const made = show();
+        page.replaceFile(card, made);
+        keep.focus();
+        announce(kept ? made.name + " is kept at its own level and converted again"
+          : made.name + " is raised to full scale and converted again");
+      });
+      show();
+      const cyclesWords = result.whole
+        ? "The whole of " + what + ", " + cycle.length + " samples (" + seconds(cycle.length, result.rate) +
+          ") at " + result.rate + " Hz, taken as one cycle: the chart's reading finds no repetition in it, " +
+          "and it is short enough to be one. "
+        : "One cycle of " + what + ", cut from sample " + result.start + " (" + seconds(result.start, result.rate) +
+          ") on, " + cycle.length + " samples (" + seconds(cycle.length, result.rate) + ") long, where the " +
+          "chart's reading finds about " + reading.cycles + " cycles in its " + result.frames + " samples at " +
+          result.rate + " Hz: " + pitchWords(reading) + ". ";
+      from.append(cyclesWords, download);
+      card.cut = { start: result.start, period: cycle.length, whole: result.whole };
+      announce(result.whole
+        ? file.name + ": the whole of " + what + " taken as one cycle of " + cycle.length + " samples"
+        : file.name + ": one cycle of " + cycle.length + " samples cut from sample " + result.start);
+      for (const text of notes) announce(text);
     }
 
-    // The chart's reading of the whole mono sound arrived: cut one cycle out
-    // and let the card convert it, or say that there is none.
-    function read(wave, message) {
-      const made = wave.oneCycle;
-      const note = wave.item.querySelector(".cut-note");
-      const reading = message.status === 0 ? readingOf(message.svg) : null;
-      if (!reading) {
-        wave.oneCycle = null;
-        wave.state = "failed";
-        wave.status = null;
-        const body = element("div", "body");
-        const said = message.status === 0
-          ? "No cycle found: the chart's reading finds no steady repetition in the sound of " +
-            made.from + ", so nothing was cut. A sound of only one or two cycles, a pitch that " +
-            "wanders, or noise gives no reading."
-          : "The chart command refused the mono sound: " + message.report;
-        body.append(element("p", "hint", said));
-        wave.item.querySelector(".state").replaceWith(body);
-        wave.item.querySelector(".verdict").textContent = "no cycle";
-        wave.item.querySelector(".stop").hidden = true;
-        wave.item.classList.remove("pending");
-        wave.item.classList.add("refused");
-        announce(wave.file.name + ": " + said);
-        return;
-      }
-      if (reading.start + reading.period > made.count) {
-        throw new Error("the chart's cut ends past the sound's end, at " + (reading.start + reading.period));
-      }
-      const cut = wavFile(made.samples, made.rate, reading.start, reading.period, wave.file.name);
-      note.textContent = "";
-      const download = element("a", "button download-cycle", "Download " + cut.name);
-      download.href = URL.createObjectURL(cut);
-      download.download = cut.name;
-      note.append(
-        "One cycle of " + made.from + ", cut from sample " + reading.start + " (" +
-          seconds(reading.start, made.rate) + ") on, " + reading.period + " samples (" +
-          seconds(reading.period, made.rate) + ") long, where the chart's reading finds about " +
-          reading.cycles + " cycles in its " + made.count + " samples at " + made.rate +
-          " Hz. ",
-        download
-      );
-      wave.cut = { start: reading.start, period: reading.period, url: download.href };
-      wave.oneCycle = null;
-      // The card now converts the cut as any chosen file.
-      wave.file = cut;
-      wave.size = cut.size;
-      wave.state = "waiting";
-      announce(cut.name + ": one cycle of " + reading.period + " samples cut from sample " +
-        reading.start);
-    }
-
-    return { offerForReport: offerForReport, offerForCycles: offerForCycles, read: read };
+    return { offerForSound: offerForSound, offerForReport: offerForReport, offerForCycles: offerForCycles,
+             stop: stop, describe: describe, pitchWords: pitchWords, refusedForFormat: refusedForFormat };
   }
 
-  return {
-    create: create,
-    // For the page's test.
-    sourceFormat: sourceFormat,
-  };
+  return { create: create, fullScale: fullScale };
 })();

@@ -101,22 +101,29 @@ var FdswavePlay = (function () {
       return context;
     }
 
-    function setPressed(wave, pressed) {
+    // The button says what it does next: Play, or Stop while it plays.
+    function setPlaying(wave, on) {
       const toggle = wave.item.querySelector("button.play");
-      if (toggle) toggle.setAttribute("aria-pressed", String(pressed));
+      if (!toggle) return;
+      toggle.querySelector(".label").textContent = on ? "Stop" : "Play";
+      toggle.classList.toggle("playing", on);
     }
 
     // Ends the sound, if `wave` (or, with no wave, any) plays; a short fade
-    // keeps the end from clicking.
+    // keeps the end from clicking. Then the context is suspended: it holds
+    // the sound card no longer.
     function silence(wave, quietly) {
       if (!playing || (wave && playing.wave !== wave)) return;
       const { source, gain } = playing;
       const now = context.currentTime;
       gain.gain.setTargetAtTime(0, now, 0.005);
       source.stop(now + 0.05);
-      setPressed(playing.wave, false);
+      setPlaying(playing.wave, false);
       if (!quietly) announce(playing.wave.file.name + " stopped");
       playing = null;
+      source.onended = () => {
+        if (!playing && context.state === "running") context.suspend();
+      };
     }
 
     function start(wave, entries, note) {
@@ -126,7 +133,7 @@ var FdswavePlay = (function () {
       gain.connect(audio.destination);
       const source = connectWave(audio, entries, frequency(note), gain);
       playing = { wave: wave, source: source, gain: gain, note: note };
-      setPressed(wave, true);
+      setPlaying(wave, true);
       announce("Playing " + wave.file.name + " at " + noteName(note) + " (" +
         frequency(note).toFixed(1) + " Hz)");
     }
@@ -139,7 +146,6 @@ var FdswavePlay = (function () {
       const controls = element("div", "play-controls");
       const toggle = element("button", "play");
       toggle.type = "button";
-      toggle.setAttribute("aria-pressed", "false");
       toggle.append(element("span", "play-icon"), element("span", "label", "Play"),
         element("span", "visually-hidden", " " + name));
       toggle.querySelector(".play-icon").setAttribute("aria-hidden", "true");
@@ -175,7 +181,12 @@ var FdswavePlay = (function () {
         : null;
     }
 
-    instance = { attach: attach, silence: silence, state: state };
+    // The audio context's state ("none" before any Play), for the page's test.
+    function contextState() {
+      return context ? context.state : "none";
+    }
+
+    instance = { attach: attach, silence: silence, state: state, contextState: contextState };
     return instance;
   }
 
@@ -188,5 +199,6 @@ var FdswavePlay = (function () {
     render: render,
     connectWave: connectWave,
     state: () => (instance ? instance.state() : null),
+    contextState: () => (instance ? instance.contextState() : "none"),
   };
 })();

@@ -68,10 +68,11 @@ var FdswaveRunner = (function () {
   // Runs `factory`'s main as `programName NAME`, NAME being `file` (a File or
   // Blob) under the name `fileName`; `size` is its size when it was chosen.
   // `onRead(bytesRead, size)` follows the reading; `readFirst`: whether the
-  // samples are read at once before the run (see readAhead). Resolves to
-  // { out, err, status }: the bytes of standard output and standard error,
-  // and the exit status.
-  async function run(factory, programName, fileName, file, size, onRead, readFirst) {
+  // samples are read at once before the run (see readAhead). `before(module,
+  // path)`, if given, is called on the instance before its main, on the file
+  // at `path`. Resolves to { out, err, status, before }: the bytes of standard
+  // output and standard error, the exit status, and what `before` returned.
+  async function run(factory, programName, fileName, file, size, onRead, readFirst, before) {
     // A file deleted since it was chosen comes here with size 0.
     if (file.size !== size) throw new Error(changedSize(file.size, size));
     const wasmModule = await compile(factory);
@@ -127,8 +128,9 @@ var FdswaveRunner = (function () {
       fs.mkdir("/input");
       fs.mount(workerfs, { blobs: [{ name: fileName, data: file }] }, "/input");
       await reading;
+      const first = before ? before(module, "/input/" + fileName) : undefined;
       const status = module.callMain(["/input/" + fileName]);
-      return { out: Uint8Array.from(out), err: Uint8Array.from(err), status: status };
+      return { out: Uint8Array.from(out), err: Uint8Array.from(err), status: status, before: first };
     } finally {
       await reading;
       if (ahead) {
@@ -303,5 +305,59 @@ var FdswaveRunner = (function () {
     return spareMemory !== null && spareMemory.buffer.byteLength > KEEP_LIMIT;
   }
 
-  return { run: run, compile: compile, adopt: adopt, holdsLarge: holdsLarge, tidy: tidy };
+  // --- The reading's form, from the chart module's own function --------------
+  const utf8 = new TextDecoder("utf-8");
+  const encoder = new TextEncoder();
+
+  // The text of the C string at `pointer` in the module's memory.
+  function cString(module, pointer) {
+    if (!pointer) return null;
+    const heap = module.HEAPU8;
+    let end = pointer;
+    while (heap[end]) ++end;
+    return utf8.decode(heap.subarray(pointer, end));
+  }
+
+  // The form of the file at `path` in the instance, parsed; null where the
+  // module could not read it. Called before the chart command's main.
+  function readingOfFile(module, path) {
+    const bytes = encoder.encode(path + "\0");
+    const name = module._malloc(bytes.length);
+    try {
+      module.HEAPU8.set(bytes, name);
+      const form = cString(module, module._fdswave_reading_of_file(name));
+      return form === null ? null : JSON.parse(form);
+    } catch (error) {
+      return null; // a file that the chart refuses: its main says why
+    } finally {
+      try { module._free(name); } catch (ignored) { /* the instance ended */ }
+    }
+  }
+
+  // The form of 16-bit `samples` (an Int16Array) at `rate`, from a fresh
+  // instance of `factory` (the chart module); resolves to the parsed form.
+  async function readingOfSamples(factory, samples, rate) {
+    const wasmModule = await compile(factory);
+    const module = await factory({
+      noInitialRun: true,
+      print: () => {},
+      printErr: () => {},
+      quit: (status, toThrow) => {
+        throw toThrow;
+      },
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(wasmModule, imports).then((instance) => receive(instance, wasmModule));
+        return {};
+      },
+    });
+    const at = module._malloc(Math.max(2, samples.byteLength));
+    if (!at) throw new Error("the page's module has no memory for " + samples.length + " samples");
+    new Int16Array(module.HEAPU8.buffer, at, samples.length).set(samples);
+    const form = cString(module, module._fdswave_reading_of_samples(at, samples.length, rate));
+    if (form === null) throw new Error("the page's module has no memory for " + samples.length + " samples");
+    return JSON.parse(form);
+  }
+
+  return { run: run, compile: compile, adopt: adopt, holdsLarge: holdsLarge, tidy: tidy,
+           readingOfFile: readingOfFile, readingOfSamples: readingOfSamples };
 })();

@@ -1,17 +1,28 @@
 // The page's worker: runs the converter or the chart command on one file at a
 // time off the page's thread, and says how far the reading has come. The page
 // keeps two of them, one that converts and one that draws, so that no chart
-// holds back the next file's definition. The page sends the next file only
-// when this one is done, so a file removed meanwhile is never started;
-// stopping a file that runs means ending this worker.
+// holds back the next file's definition, and a third that makes one cycle of
+// a sound. The page sends the next file only when this one is done, so a file
+// removed meanwhile is never started; stopping a file that runs means ending
+// this worker.
 //
-// Messages in:  { type: "start", modules }  the two compiled modules, or null
+// Messages in:  { type: "start", modules, warm }  the two compiled modules, or null
 //               { id, file, size, steps }  size: the file's size when chosen;
 //                                          steps: ["convert"] or ["chart"]
+//               { type: "make", id, file, size, choice }  one cycle of a sound;
+//                 choice: "mix", "left" or "right"
+//               { type: "pieces", id, rate, channels } ... { type: "piece", id, planes, frames }
+//                 ... { type: "pieces-end", id }: the sound as the page decoded it,
+//                 when this worker asked for it with "decode-here"
 // Messages out: { type: "ready", modules } the compiled modules, for the next worker
 //               { type: "progress", id, step, done, total }   step: "convert" | "chart"
-//               { type: "converted", id, text, status }       the converter's output
-//               { type: "chart", id, svg, report, status }    the chart command's output
+//               { type: "converted", id, text, status, sound }  the converter's output;
+//                 sound: what a refused file is, if a sound file
+//               { type: "chart", id, svg, report, status, reading }  the chart
+//                 command's output and the reading's form of the file
+//               { type: "making", id, step, done, total }   step: "decoding" | "reading"
+//               { type: "decode-here", id, rate }  the page's decoder must decode it
+//               { type: "made", id, result }   the cycle made (see make)
 //               { type: "failed", id, message }               an error of this file's run
 //               { type: "done", id, restart }
 //                 restart: this worker holds a large memory; end it
@@ -41,17 +52,29 @@
       if (steps.includes("convert")) {
         const result = await FdswaveRunner.run(
           createFdswave, "fdswave", file.name, file, size, progress(id, "convert"), true);
-        postMessage({ type: "converted", id: id, text: decoder.decode(result.out), status: result.status });
+        let sound = null;
+        if (result.status !== 0) {
+          try {
+            sound = FdswaveSound.identify(FdswaveSound.fileReader(file), file.size);
+            if (sound) delete sound.layout;
+          } catch (error) {
+            sound = null; // what it is stays unsaid; its report is shown
+          }
+        }
+        postMessage({ type: "converted", id: id, text: decoder.decode(result.out), status: result.status,
+                      sound: sound });
       }
       if (steps.includes("chart")) {
         const chart = await FdswaveRunner.run(
-          createFdswaveChart, "fdswave-chart", file.name, file, size, progress(id, "chart"), false);
+          createFdswaveChart, "fdswave-chart", file.name, file, size, progress(id, "chart"), false,
+          FdswaveRunner.readingOfFile);
         postMessage({
           type: "chart",
           id: id,
           status: chart.status,
           svg: chart.status === 0 ? decoder.decode(chart.out) : null,
           report: decoder.decode(chart.err),
+          reading: chart.status === 0 ? chart.before : null,
         });
       }
     } catch (error) {
@@ -86,7 +109,7 @@
     await FdswaveRunner.run(createFdswaveChart, "fdswave-chart", "warm.wav", file, file.size);
   }
 
-  async function start(modules) {
+  async function start(modules, warm) {
     if (modules) {
       FdswaveRunner.adopt(createFdswave, modules[0]);
       FdswaveRunner.adopt(createFdswaveChart, modules[1]);
@@ -95,17 +118,138 @@
       FdswaveRunner.compile(createFdswave),
       FdswaveRunner.compile(createFdswaveChart),
     ]);
-    await warmUp();
+    if (warm !== false) await warmUp();
     postMessage({ type: "ready", modules: compiled });
+  }
+
+  // --- One cycle of a sound ---------------------------------------------------
+  // A sound of this many samples or fewer in which the reading finds no
+  // repetition is taken whole as one cycle (a synth's or editor's export).
+  const ONE_CYCLE_AT_MOST = 8192;
+  // The mix keeps less than this part of the channels' mean energy: they
+  // cancel (a pair in opposite phase keeps none; unrelated channels keep half).
+  const CANCELS_BELOW = 0.25;
+
+  // The sound as the page decoded it, when this worker could not.
+  let pieces = null; // { mix, resolve, reject, rate, channels }
+
+  function fromPage(id, rate, mix) {
+    return new Promise((resolve, reject) => {
+      pieces = { id: id, mix: mix, resolve: resolve, reject: reject, rate: 0, channels: 0 };
+      postMessage({ type: "decode-here", id: id, rate: rate });
+    });
+  }
+
+  function takePiece(message) {
+    if (!pieces || pieces.id !== message.id) return;
+    if (message.type === "pieces") {
+      pieces.rate = message.rate;
+      pieces.channels = message.channels;
+    } else if (message.type === "piece") {
+      pieces.mix.add(message.planes, message.frames);
+    } else if (message.type === "pieces-end") {
+      pieces.resolve({ rate: pieces.rate, channels: pieces.channels });
+      pieces = null;
+    } else if (message.type === "pieces-failed") {
+      pieces.reject(new Error(message.message));
+      pieces = null;
+    }
+  }
+
+  // Decodes the sound, mixes it to one channel of 16 bits (or takes one
+  // channel), reads its cycles with the chart's own reading and cuts one out.
+  // The result: { kind, rate, madeAt, resampled, channels, frames, short,
+  // cancels, reading, start, cycle (Int16Array), whole }.
+  async function make(message) {
+    const { id, file, size, choice } = message;
+    if (file.size !== size) throw new Error("it was changed or deleted since it was chosen: choose it again");
+    const read = FdswaveSound.fileReader(file);
+    const said = (step, done, total) =>
+      postMessage({ type: "making", id: id, step: step, done: done, total: total });
+    said("decoding", 0, file.size);
+    const known = FdswaveSound.identify(read, file.size);
+    const plan = FdswaveSound.plan(read, file.size, known);
+    const mix = FdswaveSound.mixer(choice);
+    const result = { kind: known ? known.kind : null, rate: 0, madeAt: (known && known.madeAt) || 0,
+                     containerRate: (known && known.rate) || 0, resampled: false, channels: 0, short: false,
+                     by: "" };
+    const onProgress = (done) => said("decoding", done, file.size);
+    if (plan && plan.layout) {
+      FdswaveSound.readPcm(read, plan.layout, mix, onProgress);
+      result.rate = plan.rate;
+      result.channels = plan.channels;
+      result.short = plan.layout.claimed > plan.layout.dataLength;
+      result.by = "read";
+    } else {
+      let got = null;
+      if (plan) {
+        try {
+          got = await FdswaveSound.decodePackets(plan, mix, onProgress, () => false);
+          result.by = "AudioDecoder";
+          result.short = Boolean(plan.cutShort && plan.cutShort());
+        } catch (error) {
+          // Taken apart wrongly, or a codec this decoder lacks: the page's
+          // decoder tries the whole file.
+          got = null;
+          mix.reset();
+        }
+      }
+      if (!got) {
+        // The page decodes it at the container's rate where it is known.
+        got = await fromPage(id, (known && known.rate) || 0, mix);
+        result.by = "decodeAudioData";
+        result.resampled = !(known && known.rate > 0 && got.rate === known.rate);
+      }
+      result.rate = got.rate;
+      result.channels = got.channels;
+      if (known && known.rate > 0 && got.rate !== known.rate && !known.kind.includes("Opus")) {
+        result.resampled = true;
+      }
+    }
+    const { samples, energies, mixEnergy } = mix.result();
+    result.frames = samples.length;
+    if (plan && plan.expectedFrames && samples.length + 4096 < plan.expectedFrames) result.short = true;
+    const mean = energies.reduce((sum, e) => sum + e, 0) / Math.max(1, energies.length);
+    result.cancels = choice === "mix" && energies.length > 1 && mean > 1e-6 * samples.length &&
+      mixEnergy < CANCELS_BELOW * mean;
+    if (samples.length === 0) throw new Error("it holds no sound");
+    said("reading", 0, 1);
+    const reading = await FdswaveRunner.readingOfSamples(createFdswaveChart, samples, result.rate);
+    result.reading = reading;
+    if (reading.form !== 1) throw new Error("the chart's reading came in a form this page does not know");
+    if (reading.cycles > 0 && reading.period > 0 && reading.start + reading.period <= samples.length) {
+      result.start = reading.start;
+      result.cycle = samples.slice(reading.start, reading.start + reading.period);
+      result.whole = false;
+    } else if (samples.length <= ONE_CYCLE_AT_MOST && reading.peak > 0) {
+      result.start = 0;
+      result.cycle = samples.slice();
+      result.whole = true;
+    } else {
+      result.cycle = null;
+    }
+    postMessage({ type: "made", id: id, result: result }, result.cycle ? [result.cycle.buffer] : []);
+  }
+
+  async function makeOrFail(message) {
+    try {
+      await make(message);
+    } catch (error) {
+      postMessage({ type: "failed", id: message.id, message: String((error && error.message) || error) });
+    }
   }
 
   let queue = Promise.resolve();
   onmessage = (event) => {
     const message = event.data;
     if (message.type === "start") {
-      queue = queue.then(() => start(message.modules)).catch((error) =>
+      queue = queue.then(() => start(message.modules, message.warm)).catch((error) =>
         postMessage({ type: "failed", id: null, message: String((error && error.message) || error) })
       );
+    } else if (message.type && message.type.startsWith("piece")) {
+      takePiece(message);
+    } else if (message.type === "make") {
+      queue = queue.then(() => makeOrFail(message));
     } else {
       queue = queue.then(() => handle(message.id, message.file, message.size, message.steps));
     }

@@ -16,11 +16,14 @@
 // cmd passed them, for the test to run the real program with them.
 // With WINDOWS_PROBE_TERMINATE set it ends at once with status 1, printing
 // nothing, as taskkill /F ends a program: copied as fdswave.exe, it stands for
-// a converter stopped that way.
+// a converter stopped that way. With WINDOWS_PROBE_WAIT set to N it first
+// says "waiting" and waits N seconds: copied as fdswave.exe or fdswave-chart.exe, it stands for
+// one that runs long, as on a large file.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,12 @@ int run(const wchar_t* word0, const wchar_t* exe, int count, wchar_t** words) {
 int wmain(int argc, wchar_t** argv) {
     if (GetEnvironmentVariableW(L"WINDOWS_PROBE_TERMINATE", nullptr, 0) > 0) {
         (void)TerminateProcess(GetCurrentProcess(), 1);
+    }
+    wchar_t wait[16] = {};
+    if (GetEnvironmentVariableW(L"WINDOWS_PROBE_WAIT", wait, 16) > 0) {
+        (void)std::printf("waiting\n");
+        (void)std::fflush(stdout);
+        Sleep(static_cast<DWORD>(std::wcstoul(wait, nullptr, 10)) * 1000);
     }
     wchar_t own[MAX_PATH];
     const DWORD own_length = GetModuleFileNameW(nullptr, own, MAX_PATH);

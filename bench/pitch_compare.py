@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""Compares the cycle reading with aubiopitch (aubio's YIN, package
+aubio-tools) on the sampled instrument notes of the reading's test
+(tests/real_notes.py renders them: packages fluidsynth and
+timgm6mb-soundfont): for each sound the reference period, the reading's and
+aubio's (the median of its pitches over the note's steady part), then the
+counts. A comparison, not a test: it passes or fails nothing.
+
+    bench/pitch_compare.py [FDSWAVE_CHART]   (default: build/release/fdswave-chart)
+"""
+import json
+import math
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(root, "tests"))
+import real_notes  # noqa: E402
+
+
+def chart_period(chart, path):
+    """The reading's period_exact; 0 for no reading."""
+    out = subprocess.run([chart, path], capture_output=True, check=False).stdout
+    found = re.search(rb'<metadata id="fdswave-reading">([^<]*)</metadata>', out)
+    if found:
+        return float(json.loads(found.group(1))["period_exact"])
+    # A chart from before the form: the period below one sample is not shown.
+    found = re.search(rb'data-period="(\d+)"', out)
+    return float(found.group(1)) if found else 0.0
+
+
+def aubio_period(aubiopitch, path, samples):
+    """The period of the median of aubio's YIN pitches over the steady part
+    of the sound; 0 when aubio names no pitch there."""
+    out = subprocess.run([aubiopitch, "-i", path, "-p", "yin"], capture_output=True, text=True,
+                         check=False).stdout
+    sound = next((k for k, v in enumerate(samples) if abs(v) > 64), 0) / real_notes.RATE
+    pitches = [float(hz) for t, hz in (line.split() for line in out.splitlines() if line.strip())
+               if sound + real_notes.STEADY[0] <= float(t) <= sound + real_notes.STEADY[1]]
+    median = statistics.median(pitches) if pitches else 0.0
+    return real_notes.RATE / median if median > 0 else 0.0
+
+
+def verdict(period, reference):
+    """'ok' within 1 %, the gross ratio (x2, /3...) or 'none'; '' for a sound
+    of no pitch."""
+    if not reference:
+        return "none" if period == 0 else "READ"
+    if period == 0:
+        return "none"
+    ratio = period / reference
+    if abs(ratio - 1) <= 0.01:
+        return "ok"
+    for name, value in (("x2", 2), ("x3", 3), ("x5", 5), ("/2", 0.5), ("/3", 1 / 3)):
+        if abs(ratio / value - 1) <= 0.03:
+            return name
+    return "%+.1f%%" % (100 * (ratio - 1))
+
+
+def cents(period, reference):
+    return abs(1200 * math.log2(reference / period)) if period and reference else None
+
+
+def main():
+    chart = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "release", "fdswave-chart")
+    aubiopitch = shutil.which("aubiopitch")
+    render, renderer_name = real_notes.renderer()
+    if render is None or aubiopitch is None:
+        raise SystemExit("needs fluidsynth and timgm6mb-soundfont (or timidity and freepats) and aubio-tools")
+    print("%s against aubiopitch -p yin, on notes rendered by %s" % (chart, renderer_name))
+    folder = tempfile.mkdtemp(prefix="fdswave-pitch-")
+    try:
+        sounds = real_notes.table(folder, render)
+        print("%-50s %9s %9s %6s %9s %6s" % ("sound", "reference", "reading", "", "aubio", ""))
+        counts = {"reading": [0, 0, [], 0], "aubio": [0, 0, [], 0]}  # within 1 %, gross, cents, no reading
+        pitched = 0
+        for sound in sounds:
+            ours = chart_period(chart, sound.path)
+            theirs = aubio_period(aubiopitch, sound.path, sound.samples)
+            ref = sound.reference
+            print("%-50s %9.3f %9.3f %6s %9.3f %6s" % (sound.name[:50], ref, ours, verdict(ours, ref), theirs,
+                                                       verdict(theirs, ref)))
+            pitched += bool(ref)
+            for who, period in (("reading", ours), ("aubio", theirs)):
+                said = verdict(period, ref)
+                if not ref:
+                    counts[who][3] += said == "none"
+                    continue
+                counts[who][0] += said == "ok"
+                counts[who][1] += said in ("none", "x2", "x3", "x5", "/2", "/3")
+                off = cents(period, ref)
+                if off is not None and off <= 100:
+                    counts[who][2].append(off)
+        unpitched = len(sounds) - pitched
+        print()
+        print("%-44s %16s %16s" % ("", "reading", "aubiopitch"))
+        rows = [("period within 1 % of the reference", lambda c: "%d of %d" % (c[0], pitched)),
+                ("gross errors (none, 1/3, 1/2, 2x, 3x, 5x)", lambda c: "%d" % c[1]),
+                ("median error, notes within a semitone",
+                 lambda c: "%.1f cents (max %.0f)" % (statistics.median(c[2]), max(c[2])) if c[2] else "-"),
+                ("sounds of no pitch given no reading", lambda c: "%d of %d" % (c[3], unpitched))]
+        for name, show in rows:
+            print("%-44s %16s %16s" % (name, show(counts["reading"]), show(counts["aubio"])))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

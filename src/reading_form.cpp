@@ -1,0 +1,141 @@
+#include "reading_form.hpp"
+
+#include "platform.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace fdswave {
+
+namespace {
+
+constexpr const char* NOTE_NAMES[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                        "F#", "G",  "G#", "A",  "A#", "B"};
+
+std::uint32_t little_endian32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+} // namespace
+
+std::string fixed_decimals(double value, int decimals) {
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i) {
+        scale *= 10;
+    }
+    const long long scaled = std::llround(value * static_cast<double>(scale));
+    const long long magnitude = scaled < 0 ? -scaled : scaled;
+    std::string text = (scaled < 0 ? "-" : "") + std::to_string(magnitude / scale);
+    if (decimals > 0) {
+        std::string fraction = std::to_string(magnitude % scale);
+        fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+        text += "." + fraction;
+    }
+    return text;
+}
+
+Pitch pitch_of(double period_exact, std::uint32_t rate) {
+    Pitch pitch;
+    if (!(period_exact > 0) || rate == 0) {
+        return pitch;
+    }
+    // Rounded as printed, so that the note and cents follow from the hz shown.
+    pitch.hz = static_cast<double>(std::llround(rate / period_exact * 100)) / 100;
+    if (!(pitch.hz > 0)) {
+        pitch.hz = 0;
+        return pitch;
+    }
+    // MIDI's numbering: A4 is 69, C4 is 60, C-1 is 0.
+    const double key = 69 + 12 * std::log2(pitch.hz / 440);
+    const double nearest_key = std::round(key);
+    const auto nearest = static_cast<long long>(nearest_key);
+    pitch.cents =
+        static_cast<int>(std::clamp<long long>(std::llround((key - nearest_key) * 100), -50, 50));
+    const long long octave = (nearest >= 0 ? nearest / 12 : -((11 - nearest) / 12)) - 1;
+    const long long within = nearest - (octave + 1) * 12;
+    pitch.note = std::string(NOTE_NAMES[within]) + std::to_string(octave);
+    return pitch;
+}
+
+std::uint32_t peak_of(const WaveData& wave) {
+    int peak = 0;
+    for (std::uint32_t k = 0; k < wave.sample_count; ++k) {
+        const int value = wave.sample_store[k];
+        peak = std::max(peak, value < 0 ? -value : value);
+    }
+    return static_cast<std::uint32_t>(peak);
+}
+
+WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate,
+                     std::uint32_t peak) {
+    WaveFacts facts;
+    facts.samples = wave.sample_count;
+    facts.rate = sample_rate;
+    facts.reading = read_cycles(wave);
+    facts.pitch = pitch_of(facts.reading.period_exact, sample_rate);
+    facts.table_low = *std::min_element(table.begin(), table.end());
+    facts.table_high = *std::max_element(table.begin(), table.end());
+    facts.peak = peak;
+    return facts;
+}
+
+WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate) {
+    return wave_facts(wave, table, sample_rate, peak_of(wave));
+}
+
+std::string reading_json(const WaveFacts& facts) {
+    const CycleReading& r = facts.reading;
+    const auto pair = [](const char* key, const std::string& value) {
+        return std::string("\"") + key + "\":" + value;
+    };
+    const auto whole = [](auto value) { return std::to_string(value); };
+    std::string json = "{";
+    json += pair("form", whole(READING_FORM)) + ",";
+    json += pair("samples", whole(facts.samples)) + ",";
+    json += pair("rate", whole(facts.rate)) + ",";
+    json += pair("cycles", whole(r.cycles)) + ",";
+    json += pair("period", whole(r.period)) + ",";
+    json += pair("period_exact", fixed_decimals(r.period_exact, 3)) + ",";
+    json += pair("start", whole(r.start)) + ",";
+    json += pair("hz", fixed_decimals(facts.pitch.hz, 2)) + ",";
+    json += pair("note", "\"" + facts.pitch.note + "\"") + ",";
+    json += pair("cents", whole(facts.pitch.cents)) + ",";
+    json += pair("waver_cents", whole(std::llround(r.waver_cents))) + ",";
+    json += pair("table_low", whole(facts.table_low)) + ",";
+    json += pair("table_high", whole(facts.table_high)) + ",";
+    json += pair("steps_used", whole(facts.steps_used())) + ",";
+    json += pair("peak", whole(facts.peak)) + "}";
+    return json;
+}
+
+std::string reading_json(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate) {
+    return reading_json(wave_facts(wave, table, sample_rate));
+}
+
+std::uint32_t header_sample_rate(std::FILE* stream) {
+    unsigned char header[12] = {};
+    if (std::fseek(stream, 0, SEEK_SET) != 0 || std::fread(header, 1, 12, stream) != 12 ||
+        std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0) {
+        return 0;
+    }
+    // The chunks up to "fmt ", as the walk skips them; each turn reads 8 bytes,
+    // so the search ends at the end of the file.
+    for (;;) {
+        unsigned char chunk[8] = {};
+        if (std::fread(chunk, 1, 8, stream) != 8) {
+            return 0;
+        }
+        const std::uint32_t size = little_endian32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            unsigned char fields[8] = {};
+            return std::fread(fields, 1, 8, stream) == 8 ? little_endian32(fields + 4) : 0;
+        }
+        if (platform::seek_forward(stream, std::uint64_t{size} + (size & 1u)) != 0) {
+            return 0;
+        }
+    }
+}
+
+} // namespace fdswave
