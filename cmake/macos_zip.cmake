@@ -27,13 +27,13 @@ foreach(program fdswave fdswave-chart)
 endforeach()
 
 # The manual pages name the manual and the examples beside them.
-fdswave_man_pages(${zip_dir} ".I README.txt\nbeside this page" .)
+fdswave_man_pages(${zip_dir} ".I README.txt\nbeside this page" . WITHOUT_WINDOWS)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/macos-first-start.txt ${zip_dir}/FIRST-START.txt @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${zip_dir}/LICENSE.txt COPYONLY)
 
 # The user's manual for a POSIX system, as plain text, naming the license file
-# as the zip holds it, with the page beside it.
-fdswave_posix_manual(${zip_dir}/README.txt LICENSE.txt plain ON)
+# as the zip holds it, with the page beside it and the part for a Mac.
+fdswave_posix_manual(${zip_dir}/README.txt LICENSE.txt plain ON ${PROJECT_VERSION})
 add_custom_target(macos_zip_files ALL DEPENDS ${universal_programs} ${zip_dir}/README.txt ${zip_dir}/fdswave.1)
 
 install(PROGRAMS ${universal_programs} DESTINATION .)

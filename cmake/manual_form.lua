@@ -1,17 +1,21 @@
 -- A pandoc filter that makes one form of the user's manual (MANUAL.md), named
 -- by the metadata field `form`:
 --   posix    the manual for a POSIX system: the "::: windows" blocks left out;
---   windows  the manual for Windows: the "::: posix" blocks left out, the
---            zip's name "fdswave-VERSION-win64" with the field `version`;
+--            with the field `macos`, the "::: macos" blocks kept (the macOS
+--            zip's);
+--   windows  the manual for Windows: the "::: posix" blocks left out;
+-- in both, the zips' names "fdswave-VERSION-..." with the field `version`;
 --   reports  only the list of reports, as a definition list (checkpoint and
 --            message, then meaning and fix), for the manual page.
 -- A "::: page" block (the page in the browser) is kept where the field `page`
--- is set, for the zips that hold the page. The kept blocks lose their fences; the HTML comments, which mark lines for
--- the tests, are dropped. With the field `license`, the license's file name
+-- is set, for the zips that hold the page. A span "[...]{.posix}" (or
+-- .windows, .macos, .page) is kept or left out as such a block is. The kept
+-- blocks lose their fences; the HTML comments, which mark lines for the
+-- tests, are dropped. With the field `license`, the license's file name
 -- `LICENSE` is the one given (copyright in the Debian package).
 local stringify = pandoc.utils.stringify
 
-local form, license, version, page
+local form, license, version, page, macos
 
 local function is_comment(block)
   return block.t == "RawBlock" and block.format == "html" and block.text:match("^<!%-%-") ~= nil
@@ -63,6 +67,7 @@ local whole = {
   Meta = function(meta)
     form = stringify(meta.form or "")
     page = meta.page ~= nil and stringify(meta.page) ~= ""
+    macos = meta.macos ~= nil and stringify(meta.macos) ~= ""
     license = meta.license and stringify(meta.license)
     version = meta.version and stringify(meta.version)
     if version == "" then
@@ -74,16 +79,36 @@ local whole = {
   end,
 }
 
-local blocks = {
-  Div = function(div)
-    if div.classes:includes("page") then
-      return page and div.content or {}
+-- A block or a span of a form's class, kept (without its fence) in that form
+-- and left out of the others.
+local function of_form(el)
+  if el.classes:includes("page") then
+    return page and el.content or {}
+  end
+  if el.classes:includes("macos") then
+    return macos and el.content or {}
+  end
+  for _, class in ipairs({ "posix", "windows" }) do
+    if el.classes:includes(class) then
+      return class == form and el.content or {}
     end
-    for _, class in ipairs({ "posix", "windows" }) do
-      if div.classes:includes(class) then
-        return class == form and div.content or {}
+  end
+end
+
+local blocks = {
+  Div = of_form,
+  Span = of_form,
+  -- Where a span was left out between two spaces, one space stays.
+  Inlines = function(inlines)
+    local kept = pandoc.List()
+    for _, el in ipairs(inlines) do
+      local last = kept[#kept]
+      local blank = el.t == "Space" or el.t == "SoftBreak"
+      if not (blank and last ~= nil and (last.t == "Space" or last.t == "SoftBreak")) then
+        kept:insert(el)
       end
     end
+    return kept
   end,
   Pandoc = function(doc)
     if form == "reports" then
@@ -100,7 +125,7 @@ local function named(text)
     return license
   end
   if version ~= nil then
-    return (text:gsub("fdswave%-VERSION%-win64", "fdswave-" .. version .. "-win64"))
+    return (text:gsub("fdswave%-VERSION%-", "fdswave-" .. version .. "-"))
   end
   return text
 end
@@ -116,7 +141,7 @@ local inlines = {
   end,
   CodeBlock = function(el)
     if version ~= nil then
-      el.text = el.text:gsub("fdswave%-VERSION%-win64", "fdswave-" .. version .. "-win64")
+      el.text = el.text:gsub("fdswave%-VERSION%-", "fdswave-" .. version .. "-")
     end
     return el
   end,

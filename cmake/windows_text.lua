@@ -3,7 +3,8 @@
 -- of its level, headings of levels 1 and 2 underlined, a link to a section
 -- named by that section's title, a web link followed by its address, pictures
 -- left out, the file names of the field `names` ("README.md=README.txt,...")
--- as the reader has them, and the words of `windows_words` in Windows' terms.
+-- as the reader has them, the words of `windows_words` in Windows' terms, and
+-- a changelog's "[Unreleased]" section left out.
 local stringify = pandoc.utils.stringify
 
 local titles = {} -- a heading's identifier: its text
@@ -44,8 +45,29 @@ local function move_first(blocks, first)
   return moved
 end
 
+-- The changelog's "[Unreleased]" section, if any, up to the next section of
+-- its level: a zip is a release, and its changelog ends at that release.
+local function without_unreleased(blocks)
+  local kept, skipping, level = pandoc.List(), false, nil
+  for _, block in ipairs(blocks) do
+    if block.t == "Header" then
+      if skipping and block.level <= level then
+        skipping = false
+      end
+      if not skipping and stringify(block):match("^%[Unreleased%]") then
+        skipping, level = true, block.level
+      end
+    end
+    if not skipping then
+      kept:insert(block)
+    end
+  end
+  return kept
+end
+
 local whole = {
   Pandoc = function(doc)
+    doc.blocks = without_unreleased(doc.blocks)
     for pair in stringify(doc.meta.names or ""):gmatch("[^,]+") do
       local from, to = pair:match("^(.-)=(.*)$")
       names[from] = to
@@ -88,12 +110,10 @@ local function words(text)
 end
 
 -- Words of the sources that speak of POSIX systems only, as a Windows reader
--- has them instead: a report's meaning.
+-- has them instead: in the reports' meanings and fixes.
 local windows_words = {
-  {
-    from = "a pipe or a terminal, such as /dev/stdin or a process substitution.",
-    to = "a pipe, such as a named pipe (\\\\.\\pipe\\NAME).",
-  },
+  -- report 54's fix
+  { from = "(ls, or dir on Windows, lists them);", to = "(dir lists them);" },
 }
 
 -- `inlines` with each run of the words of a `from` (separated by spaces or

@@ -37,7 +37,19 @@ else()
       install(FILES ${example} DESTINATION examples)
     endif()
   endforeach()
-  install(FILES ${FDSWAVE_PAGE_FILES} DESTINATION page)
+  # The page's files with CR LF, as the zip's other texts have them.
+  set(windows_page_files "")
+  foreach(file ${FDSWAVE_PAGE_FILES})
+    get_filename_component(name ${file} NAME)
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/zip/page/${name}
+      COMMAND ${CMAKE_COMMAND} -DIN=${file} -DOUT=${PROJECT_BINARY_DIR}/zip/page/${name}
+        -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      VERBATIM)
+    list(APPEND windows_page_files ${PROJECT_BINARY_DIR}/zip/page/${name})
+  endforeach()
+  add_custom_target(windows_page ALL DEPENDS ${windows_page_files})
+  install(FILES ${windows_page_files} DESTINATION page)
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 endif()

@@ -7,7 +7,10 @@
 # and that its arm64 code carries a signature whose hashes match the code
 # (packaging/macho_signature.py, which must also refuse a copy with one byte
 # changed), and that the zip holds what it should, its documents naming only
-# files that it holds. Nothing here runs the programs: no Mac takes part. The
+# files that it holds, its manual page without Windows, FIRST-START.txt naming
+# the page first; and runs a Mac user's Terminal session of its README.txt in
+# zsh and bash (package zsh), with the Linux release build standing in for the
+# Mac programs. Nothing here runs the Mac programs: no Mac takes part. The
 # builds are configured afresh each time, so that a changed toolchain file
 # takes effect.
 #   packaging/macos.sh   (from anywhere; packages npm, llvm-19 and pandoc)
@@ -93,13 +96,14 @@ for file in build/web/page/*; do
     cmp "$file" "$folder/page/${file##*/}"
 done
 # The zip's documents name only files that it holds (beside them or, by name,
-# in examples/) or that stand for the reader's own (tests/lib/readers_own_files.txt).
+# in examples/), the zip itself, or files that stand for the reader's own
+# (tests/lib/readers_own_files.txt).
 readers_own=" $(grep -v '^#' tests/lib/readers_own_files.txt | tr '\n' ' ') "
 names_only_held() { # DOCUMENT: prints what it names, or the first it lacks and returns 1
     local name base named=""
     while IFS= read -r name; do
         base="${name##*/}"
-        if [[ "$readers_own" != *" $base "* && ! -e "$folder/${name#./}" &&
+        if [[ "$readers_own" != *" $base "* && "$base" != "${zip##*/}" && ! -e "$folder/${name#./}" &&
             -z "$(find "$folder" -name "$base" -print -quit)" ]]; then
             echo "${1##*/} names $name, which the zip does not hold"
             return 1
@@ -117,6 +121,18 @@ if names_only_held "$unpacked/named" >/dev/null; then
     echo "the check of the zip's documents takes a name that the zip does not hold"
     exit 1
 fi
+# The manual page has no part for Windows; FIRST-START.txt names the page
+# first, before any step in Terminal.
+! grep -n 'cmd\b\|At the Windows' "$folder/fdswave.1" || { echo "the zip's fdswave.1 has a part for Windows"; exit 1; }
+page_at="$(grep -n -m1 'page/index.html' "$folder/FIRST-START.txt" | cut -d: -f1)"
+xattr_at="$(grep -n -m1 'xattr' "$folder/FIRST-START.txt" | cut -d: -f1)"
+[[ -n "$page_at" && -n "$xattr_at" ]] && ((page_at < xattr_at)) ||
+    { echo "FIRST-START.txt does not name page/index.html before the quarantine step"; exit 1; }
+# A Mac user's Terminal session of README.txt's lines, in zsh and bash from
+# another folder, the release build's programs standing in for the Mac ones.
+cmake --workflow --preset release >/dev/null
+bash tests/docs/macos_session_test.sh MANUAL.md "$folder/README.txt" "$folder/examples" "$folder" build/release \
+    "$version" "$(command -v zsh)" "$(command -v bash)"
 for program in fdswave fdswave-chart; do
     check "$folder/$program" X86_64 ARM64
     "$objdump" --macho --private-headers --arch=all "$folder/$program" |

@@ -4,14 +4,17 @@
 # bundled examples (one named in upper case, beside a file that is no wave),
 # and compares its output with the examples' expected texts renumbered; then
 # with a file that is refused, and on an empty folder, where it must fail,
-# say why and leave an older waves.mml as it was.
-#   batch_recipe_test.sh MANUAL EXAMPLES_DIR FDSWAVE_DIR
+# say why and leave an older waves.mml as it was; in each SHELL (by default
+# sh): zsh, the Mac's shell, stops a loop over a pattern that matches nothing.
+#   batch_recipe_test.sh MANUAL EXAMPLES_DIR FDSWAVE_DIR [SHELL...]
 # (the README beside the manual)
 set -euo pipefail
 readme="$1"
 front_page="$(dirname "$readme")/README.md"
 examples="$2"
 fdswave_dir="$(cd "$3" && pwd)"
+shells=("${@:4}")
+((${#shells[@]})) || shells=(sh)
 export LC_ALL=C # name order: byte order
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
@@ -30,6 +33,8 @@ export PATH
 [[ "$(command -v fdswave)" == "$dir/clone/build/release/fdswave" ]] ||
     { echo "the README's PATH line does not find fdswave: $(command -v fdswave || true)"; exit 1; }
 
+for shell in "${shells[@]}"; do
+rm -rf "$dir/waves" "$dir/waves.mml"
 mkdir "$dir/waves"
 cp "$examples"/*.wav "$dir/waves/"
 mv "$dir/waves/saw256.wav" "$dir/waves/saw256.WAV"
@@ -40,21 +45,21 @@ for txt in "$examples"/*.txt; do
     sed "1s/^@FM00/@FM$(printf '%02d' "$n")/" "$txt"
     n=$((n + 1))
 done >"$dir/expected.mml"
-(cd "$dir" && sh loop.sh)
-cmp "$dir/waves.mml" "$dir/expected.mml"
-[[ ! -e "$dir/waves.mml.new" ]] || { echo "the loop left waves.mml.new"; exit 1; }
+(cd "$dir" && "$shell" loop.sh)
+cmp "$dir/waves.mml" "$dir/expected.mml" || { echo "$shell: waves.mml is not the examples' tables numbered"; exit 1; }
+[[ ! -e "$dir/waves.mml.new" ]] || { echo "$shell: the loop left waves.mml.new"; exit 1; }
 
 # Fails at STEP, with an older waves.mml that must stay, and standard error
 # EXPECTED.
 fails() { # STEP EXPECTED
     printf 'older\n' >"$dir/waves.mml"
-    if (cd "$dir" && sh loop.sh 2>"$dir/err"); then
-        echo "$1: the loop did not fail"
+    if (cd "$dir" && "$shell" loop.sh 2>"$dir/err"); then
+        echo "$shell: $1: the loop did not fail"
         exit 1
     fi
-    [[ "$(cat "$dir/waves.mml")" == older ]] || { echo "$1: the loop changed waves.mml"; exit 1; }
-    [[ ! -e "$dir/waves.mml.new" ]] || { echo "$1: the loop left waves.mml.new"; exit 1; }
-    cmp - "$dir/err" <<<"$2" || { echo "$1: standard error is: $(cat "$dir/err")"; exit 1; }
+    [[ "$(cat "$dir/waves.mml")" == older ]] || { echo "$shell: $1: the loop changed waves.mml"; exit 1; }
+    [[ ! -e "$dir/waves.mml.new" ]] || { echo "$shell: $1: the loop left waves.mml.new"; exit 1; }
+    cmp - "$dir/err" <<<"$2" || { echo "$shell: $1: standard error is: $(cat "$dir/err")"; exit 1; }
 }
 printf 'RIFX' >"$dir/waves/zz-bad.wav"
 fails "a refused file" $'waves/zz-bad.wav:\nLINE_NO: 63\n*** Invalid file: zz-bad.wav'
@@ -62,5 +67,6 @@ rm "$dir"/waves/*.[Ww][Aa][Vv]
 fails "no wave in the folder" "waves/ holds no .wav file: nothing converted"
 rm "$dir"/waves/*
 fails "an empty folder" "waves/ holds no .wav file: nothing converted"
-echo "the batch loop numbered $n definitions (.wav in any case, through the README's PATH line);" \
+done
+echo "in ${shells[*]}, the batch loop numbered $n definitions (.wav in any case, through the README's PATH line);" \
     "it stopped at a refused file and at a folder without waves, writing nothing"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The step that makes the Windows zip's README.txt plain text with pandoc, on a
-# sample of every construct the user's manual uses: the POSIX-only blocks left
-# out and the Windows and page ones kept, the zip's version filled in, headings
+# sample of every construct the user's manual uses: the POSIX-only and macOS
+# blocks and spans left out and the Windows and page ones kept, the POSIX
+# words of a report in Windows' words, a changelog's unreleased section left
+# out, the zip's version filled in, headings
 # underlined, inline marks gone, links (a web address kept, an anchor named by
 # its section, a file by its text), pictures dropped, a table too wide for one
 # line wrapped within 80 columns, wrapped list items nested and with a code
@@ -78,6 +80,23 @@ Words for Windows, in `fdswave-VERSION-win64`.
 Words for the page.
 
 :::
+
+::: macos
+
+Words for a Mac.
+
+:::
+
+A limit [(`ulimit -v`)]{.posix} [in Windows' words]{.windows} here. Check the
+folder (ls, or dir on Windows, lists them); then go on.
+
+## [Unreleased]
+
+Words of no release.
+
+## Last part
+
+Words of a release.
 MARKDOWN
 
 cat >expected.txt <<'TEXT'
@@ -100,6 +119,8 @@ a command that is kept whole.
 Words for Windows, in fdswave-1.2.3-win64.
 
 Words for the page.
+
+A limit in Windows' words here. Check the folder (dir lists them); then go on.
 
 First part
 ----------
@@ -126,6 +147,11 @@ First part
 -   item with code:
 
         echo "kept as it is, however long the line may be, since a command is not broken"
+
+Last part
+---------
+
+Words of a release.
 TEXT
 
 "$cmake" -DIN=in.md -DOUT=out.txt -DMANUAL=ON "-DFIRST=Second part" -DVERSION=1.2.3 \

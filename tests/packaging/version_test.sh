@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The version and the release date are kept once, in CMakeLists.txt; the
 # newest release of CHANGELOG.md (an "## [Unreleased]" section above it is
-# fine) and the newest entry of the Debian changelog must name the same ones.
-# Every SHOWN file (the built manual pages, the page's index.html) must name
-# "fdswave VERSION" and no other version of fdswave; a manual page, the date. Then the same check must
+# fine) must name the same ones, and the newest entry of the Debian changelog
+# the same upstream version, whatever its Debian revision (-1, -2, a binNMU's
+# +b1) and its date: a later upload, a binNMU or a sponsor's entry of another
+# day builds as well. Without a Debian changelog (the upstream tarball, which
+# has no debian/: give "-"), that part is left out. Every SHOWN file (the built
+# manual pages, the page's index.html) must name "fdswave VERSION" and no
+# other version of fdswave; a manual page, the date. Then the same check must
 # refuse copies where one of them disagrees.
-#   version_test.sh VERSION RELEASE_DATE CHANGELOG.md debian/changelog [SHOWN...]
+#   version_test.sh VERSION RELEASE_DATE CHANGELOG.md debian/changelog|- [SHOWN...]
 set -euo pipefail
 version="$1"
 date="$2"
@@ -29,26 +33,30 @@ shows() { # VERSION FILE DATE
 }
 
 # Prints what disagrees and returns 1, or returns 0.
-agree() { # VERSION DATE CHANGELOG.md DEBIAN_CHANGELOG
-    local v="$1" d="$2" md="$3" deb="$4" heading md_version md_date deb_version deb_date
+agree() { # VERSION DATE CHANGELOG.md DEBIAN_CHANGELOG|-
+    local v="$1" d="$2" md="$3" deb="$4" heading md_version md_date deb_version
     heading="$(grep -m1 -E '^## \[[0-9]' "$md" || true)"
     md_version="$(sed -E 's/^## \[([^]]*)\].*/\1/' <<<"$heading")"
     md_date="$(sed -nE 's/^## \[[^]]*\] - ([0-9]{4}-[0-9]{2}-[0-9]{2})$/\1/p' <<<"$heading")"
-    # "fdswave (1.1.0-1) unstable; ...": the upstream version is before the
-    # last hyphen; the entry's trailer line carries its date.
-    deb_version="$(sed -nE '1s/^fdswave \(([^)]*)-[^-)]+\) .*/\1/p' "$deb")"
-    deb_date="$(sed -nE 's/^ -- .*>  (.*)$/\1/p' "$deb" | head -n1)"
-    deb_date="$(date -u -d "$deb_date" +%F 2>/dev/null || echo "unreadable: $deb_date")"
     local bad=0
     [[ "$md_version" == "$v" ]] || { echo "$md: newest release is '$md_version', not $v"; bad=1; }
     [[ "$md_date" == "$d" ]] || { echo "$md: newest release dated '$md_date', not $d"; bad=1; }
-    [[ "$deb_version" == "$v" ]] || { echo "$deb: newest entry is '$deb_version' (with a Debian revision), not $v"; bad=1; }
-    [[ "$deb_date" == "$d" ]] || { echo "$deb: newest entry dated '$deb_date', not $d"; bad=1; }
+    if [[ "$deb" != - ]]; then
+        # "fdswave (1.1.0-1) unstable; ...": the upstream version is before the
+        # last hyphen; a Debian revision must follow it.
+        deb_version="$(sed -nE '1s/^fdswave \(([^)]*)-[^-)]+\) .*/\1/p' "$deb")"
+        [[ "$deb_version" == "$v" ]] ||
+            { echo "$deb: newest entry is '$deb_version' (with a Debian revision), not $v"; bad=1; }
+    fi
     return $bad
 }
 
 agree "$version" "$date" "$changelog_md" "$changelog_deb"
-echo "version $version of $date agrees with $(basename "$changelog_md") and the Debian changelog"
+if [[ "$changelog_deb" == - ]]; then
+    echo "version $version of $date agrees with $(basename "$changelog_md") (no Debian changelog here)"
+else
+    echo "version $version of $date agrees with $(basename "$changelog_md") and the Debian changelog"
+fi
 for file in "${shown[@]}"; do
     shows "$version" "$file" "$date"
     echo "$file names fdswave $version"
@@ -57,16 +65,32 @@ done
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cp "$changelog_md" "$dir/md"
-cp "$changelog_deb" "$dir/deb"
 sed '0,/^## \[[0-9]/s/^## \[[0-9][^]]*\]/## [9.9.9]/' "$changelog_md" >"$dir/md-version"
 sed '0,/^## \[[0-9]/s/ - [0-9-]*$/ - 1999-01-01/' "$changelog_md" >"$dir/md-date"
-sed '1s/(\([^)]*\)-\([^-)]*\))/(9.9.9-\2)/' "$changelog_deb" >"$dir/deb-version"
-sed '1s/(\([^)]*\)-\([^-)]*\))/(\1)/' "$changelog_deb" >"$dir/deb-native"
-sed '0,/^ -- /s/>  .*$/>  Fri, 01 Jan 1999 12:00:00 +0000/' "$changelog_deb" >"$dir/deb-date"
-for bad in "9.9.9 $date $dir/md $dir/deb" "$version $date $dir/md-version $dir/deb" \
-    "$version $date $dir/md-date $dir/deb" "$version $date $dir/md $dir/deb-version" \
-    "$version $date $dir/md $dir/deb-native" "$version $date $dir/md $dir/deb-date" \
-    "$version 1999-01-01 $dir/md $dir/deb"; do
+bad_cases=("9.9.9 $date $dir/md -" "$version $date $dir/md-version -" "$version $date $dir/md-date -"
+    "$version 1999-01-01 $dir/md -")
+if [[ "$changelog_deb" != - ]]; then
+    cp "$changelog_deb" "$dir/deb"
+    sed '1s/(\([^)]*\)-\([^-)]*\))/(9.9.9-\2)/' "$changelog_deb" >"$dir/deb-version"
+    sed '1s/(\([^)]*\)-\([^-)]*\))/(\1)/' "$changelog_deb" >"$dir/deb-native"
+    bad_cases+=("9.9.9 $date $dir/md $dir/deb" "$version $date $dir/md $dir/deb-version"
+        "$version $date $dir/md $dir/deb-native")
+    # A second upload a day later and a binNMU of it, each as a new entry on
+    # top, carry the same upstream version: they agree.
+    upstream_revision="$(sed -nE '1s/^fdswave \(([^)]*)\) .*/\1/p' "$changelog_deb")"
+    upstream="${upstream_revision%-*}"
+    entry() { # VERSION EXTRA: an entry dated a day after the release
+        printf 'fdswave (%s) unstable; urgency=medium%s\n\n  * Rebuild.\n\n' "$1" "$2"
+        printf ' -- Someone <someone@example.org>  %s\n\n' "$(date -u -R -d "$date 12:00 +1 day")"
+    }
+    { entry "$upstream-2" ""; cat "$changelog_deb"; } >"$dir/deb-later"
+    { entry "$upstream-2+b1" ", binary-only=yes"; cat "$dir/deb-later"; } >"$dir/deb-binnmu"
+    for good in deb-later deb-binnmu; do
+        agree "$version" "$date" "$dir/md" "$dir/$good" >/dev/null ||
+            { echo "a later upload was refused: $good: $(agree "$version" "$date" "$dir/md" "$dir/$good")"; exit 1; }
+    done
+fi
+for bad in "${bad_cases[@]}"; do
     # shellcheck disable=SC2086
     if agree $bad >/dev/null; then
         echo "a disagreement went unnoticed: $bad"
@@ -83,4 +107,4 @@ for file in "${shown[@]}"; do
         fi
     done
 done
-echo "and each of $((7 + 2 * ${#shown[@]})) disagreements is noticed"
+echo "and each of $((${#bad_cases[@]} + 2 * ${#shown[@]})) disagreements is noticed"

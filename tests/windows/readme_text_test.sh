@@ -74,19 +74,23 @@ plain_text "$readme" manual.md
 mv README.txt.lf readme.txt
 plain_text "$top/CHANGELOG.txt" "$source_dir/CHANGELOG.md"
 
-# Every release of the changelog, as its own line, in the same order.
-grep -E '^## ' "$source_dir/CHANGELOG.md" | sed 's/^## //' >releases.md.txt
+# Every release of the changelog, as its own line, in the same order; no
+# section of unreleased changes, and no developer's command: a user's changelog.
+grep -E '^## ' "$source_dir/CHANGELOG.md" | sed 's/^## //' | grep -v '^\[Unreleased\]' >releases.md.txt
+! grep -n 'Unreleased' CHANGELOG.txt.lf || fail "CHANGELOG.txt has a section of unreleased changes"
+! grep -n 'cmake --workflow' CHANGELOG.txt.lf || fail "CHANGELOG.txt speaks of cmake --workflow"
 grep -xFf releases.md.txt CHANGELOG.txt.lf >releases.txt.txt || true
 cmp -s releases.md.txt releases.txt.txt || fail "CHANGELOG.txt's releases are not CHANGELOG.md's:
 $(diff releases.md.txt releases.txt.txt)"
 (($(wc -l <releases.md.txt) > 1)) || fail "CHANGELOG.md has no releases: the check saw nothing"
 
-# Every heading of the manual, as its own line; "On Windows" the first after
-# the title.
+# Every heading of the manual but the macOS zip's, as its own line; "On
+# Windows" the first after the title.
 headings=()
 while IFS= read -r heading; do
     headings+=("$heading")
-done < <(awk '/^ *```/ { code = !code; next } !code && /^#+ / { sub(/^#+ +/, ""); gsub(/`/, ""); print }' manual.md)
+done < <(awk '/^ *```/ { code = !code; next } /^::: macos/ { mac = 1 } mac && /^:::$/ { mac = 0 }
+    !code && !mac && /^#+ / { sub(/^#+ +/, ""); gsub(/`/, ""); print }' manual.md)
 for heading in "${headings[@]}"; do
     grep -qxF -- "$heading" readme.txt || fail "no heading \"$heading\""
 done
@@ -112,6 +116,16 @@ grep -qF '*** Usage: fdswave.exe wave_file' readme.txt || fail "the usage line d
 # it to every system (the drop window shows it too), its lines joined.
 meaning66="$(awk -F '\t' '$1 == 66 { print $3 }' "$source_dir/man/reports.tsv")"
 [[ -n "$meaning66" ]] && tr '\r\n' '  ' <readme.txt | tr -s ' ' | grep -qF -- "$meaning66" || fail "report 66's meaning is not shown as the table has it"
+! grep -nE 'POSIX|ulimit|\bls\b|/dev/|single quotes' readme.txt || fail "README.txt speaks of POSIX systems"
+grep -qF '(dir lists them)' readme.txt || fail "report 54's fix is not in Windows' terms"
+# A line that converts a bundled example (run by windows_zip_test.sh), the
+# search path of the folder that "Extract All" makes beside the zip in
+# Downloads, and the batch loop for cmd that the page's part speaks of.
+grep -qx '    fdswave examples\\sine100.wav' readme.txt || fail "no line converts examples\\sine100.wav"
+grep -qxF "    set \"PATH=%USERPROFILE%\\Downloads\\$top;%PATH%\"" readme.txt ||
+    fail "the PATH line does not name %USERPROFILE%\\Downloads\\$top"
+grep -qF 'as the batch loop numbers them' readme.txt && ! grep -qE '^ +for /f .*%%f in .*\.wav' readme.txt &&
+    fail "README.txt speaks of the batch loop but has none for cmd"
 ! grep -nE "Can't allocate +memory" readme.txt | grep -vF "Can't allocate memory" ||
     fail "a code span joined across a line"
 # The zip by its name, with the version; no placeholder left.
@@ -137,7 +151,8 @@ fi
 tr -s ' \t"'"'"'(),;:&' '\n' <readme.txt | sed -E -e 's/[.]+$//' -e 's/.*\\//' | sort -u >words.txt
 # Sound, picture and definition files, unless they stand for the reader's own.
 grep -v '^#' "$source_dir/tests/lib/readers_own_files.txt" >readers_own.txt
-{ grep -xFf tree_names.txt words.txt || true; grep -E '\.(exe|bat|cmd|ps1|dll|txt|md)$' words.txt || true
+{ grep -xFf tree_names.txt words.txt || true
+  grep -E '\.(exe|bat|cmd|ps1|dll|txt|md)$' words.txt | grep -vxFf readers_own.txt || true
   grep -E '^[A-Za-z0-9_][A-Za-z0-9_.-]*\.(wav|svg|mml)$' words.txt | grep -vxFf readers_own.txt || true; } |
     sort -u >named.txt
 named="$(wc -l <named.txt)"

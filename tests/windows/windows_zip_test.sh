@@ -56,6 +56,33 @@ for file in style.css app.js one_cycle.js play.js reports.js converter.js; do
     [[ -s "$top/page/$file" ]] || fail "page/$file is empty"
 done
 
+# The page's files with CR LF line ends, as the zip's other texts, and
+# otherwise the web build's; its scripts still parse (Node's --check).
+node="$(command -v node || command -v nodejs || true)"
+for file in "$top"/page/*; do
+    name="${file##*/}"
+    [[ "$(tr -d '\r' <"$file" | tr -cd '\n' | wc -c)" == "$(grep -c $'\r$' "$file")" ]] ||
+        fail "page/$name has a line without CR LF"
+    if [[ -n "$node" && "$name" == *.js ]]; then
+        "$node" --check "$file" 2>node-err.txt || fail "page/$name does not parse: $(cat node-err.txt)"
+    fi
+done
+
+# README.txt's line that converts a bundled example, typed at cmd in the
+# unpacked folder, prints the example's table.
+example_line="$(tr -d '\r' <"$top/README.txt" | sed -nE 's/^    (fdswave examples\\[^ ]+\.wav)$/\1/p' | head -n 1)"
+if [[ -z "$example_line" ]]; then
+    fail "README.txt has no line that converts an example (fdswave examples\\NAME.wav)"
+else
+    example="${example_line##*\\}"
+    (cd "$top" && printf '%s\r\n' "$example_line" | "$wine" cmd) >typed.txt 2>&1 || true
+    tr -d '\r' <typed.txt >typed-lf.txt
+    while IFS= read -r line; do
+        grep -qF -- "$line" typed-lf.txt ||
+            fail "\"$example_line\" typed at cmd in the unpacked folder did not print \"$line\": $(cat typed-lf.txt)"
+    done <"$source_dir/examples/${example%.wav}.txt"
+fi
+
 # Every line ends with CR LF, the last one too; the text is the source's.
 cmp -s "$top/LICENSE.txt" <(sed 's/$/\r/' "$source_dir/LICENSE") ||
     fail "LICENSE.txt is not LICENSE with CR LF line ends"

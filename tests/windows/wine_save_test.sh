@@ -9,7 +9,7 @@
 # lines through cmd /c, as PowerShell users are given them (save-ps-cmd,
 # save-chart-ps-cmd), likewise. The lines that put the program's folder on the
 # search path and go to the user's folder (path-cmd), typed and in a batch
-# file, then the save line there. With PROBE_EXE, the save line's refusal of a
+# file, then the save line there; the batch loop (batch-cmd). With PROBE_EXE, the save line's refusal of a
 # file of a non-ASCII name on a console (a terminal, tmux) of code page 1252
 # (en_US) and 932 (ja_JP): the screen shows the name as it is.
 #   wine_save_test.sh WINE FDSWAVE_EXE MANUAL EXAMPLES_DIR [CHART_EXE [PROBE_EXE]]
@@ -99,14 +99,21 @@ check save-chart-cmd lead.svg
 check save-ps-cmd lead.mml
 check save-chart-ps-cmd lead.svg
 
-# The program in a folder of its own (a name with a space), the files in the
-# user's folders; run from a third folder. The manual's folders stand for these.
+# The program in the folder that "Extract All" makes beside the zip in the
+# user's Downloads folder (%USERPROFILE%\Downloads), here of this test's own
+# name in the prefix's profile; the files in the user's folders; run from a
+# third folder. The manual's folder of waves stands for these.
 windows_path() { local p="Z:$1"; echo "${p//\//\\}"; }
 path_lines="$(block path-cmd)"
-[[ "$path_lines" == *'C:\Tools\fdswave-VERSION-win64'* && "$path_lines" == *'C:\Music\waves'* ]] ||
-    fail "the path-cmd lines do not name C:\Tools\fdswave-VERSION-win64 and C:\Music\waves: $path_lines"
-mkdir -p "$dir/tools/fdswave x" "$dir/elsewhere"
-cp "$exe" "$dir/tools/fdswave x/fdswave.exe"
+[[ "$path_lines" == *'%USERPROFILE%\Downloads\fdswave-VERSION-win64;'* && "$path_lines" == *'C:\Music\waves'* ]] ||
+    fail "the path-cmd lines do not name %USERPROFILE%\Downloads\fdswave-VERSION-win64 and C:\Music\waves: $path_lines"
+profile="$("$wine" cmd /c echo %USERPROFILE% 2>/dev/null | tr -d '\r')"
+downloads="$("$wine" winepath -u "$profile\Downloads" 2>/dev/null | tr -d '\r')"
+[[ -n "$profile" && "$downloads" == /* ]] || fail "no %USERPROFILE%\Downloads in Wine: '$profile', '$downloads'"
+tools="$downloads/fdswave-test $$-win64"
+mkdir -p "$tools" "$dir/elsewhere"
+trap 'rm -rf "$tools"; for s in "$socket"-*; do tmux -L "$s" kill-server 2>/dev/null || true; done; rm -rf "$dir"' EXIT
+cp "$exe" "$tools/fdswave.exe"
 save_line="$(block save-cmd)"
 for way in typed batch; do
     for case in converts refused; do
@@ -117,7 +124,7 @@ for way in typed batch; do
         else
             printf 'RIFX' >"$work/lead.wav"
         fi
-        lines="${path_lines//'C:\Tools\fdswave-VERSION-win64'/$(windows_path "$dir/tools/fdswave x")}"
+        lines="${path_lines//VERSION/test $$}"
         lines="${lines//'C:\Music\waves'/$(windows_path "$work")}"
         if [[ "$way" == typed ]]; then
             # A line at a time, each once the one before has run.
@@ -145,6 +152,56 @@ for way in typed batch; do
         [[ "$(ls "$work")" == "$expected_files" ]] || fail "$work holds: $(ls "$work")"
         [[ -z "$(ls "$dir/elsewhere")" ]] || fail "$way: a file was left in the current folder: $(ls "$dir/elsewhere")"
     done
+done
+
+# The batch loop (batch-cmd) as waves.bat, with the program's folder on the
+# search path: every .wav file of waves\ (not Song.wave, which Windows'
+# short names let *.wav match) in the order of the names, numbered, into
+# waves.mml with CR LF line ends; a name with % & ! and a space among them. At
+# a refused file: its name and report, errorlevel 1, the older waves.mml kept,
+# no file left. An empty folder: the message and errorlevel 1.
+loop="$(block batch-cmd)"
+[[ -n "$loop" ]] || fail "no batch-cmd block in $readme"
+for case in converts refused empty; do
+    work="$dir/loop-$case"
+    mkdir -p "$work/waves"
+    printf '%s\r\n' "$loop" >"$work/waves.bat"
+    printf 'older\r\n' >"$work/waves.mml"
+    expected=""
+    if [[ "$case" != empty ]]; then
+        cp "$examples/sine100.wav" "$work/waves/100% r&b! one.wav"
+        cp "$examples/saw256.wav" "$work/waves/saw256.wav"
+        cp "$examples/triangle48.wav" "$work/waves/triangle48.WAV"
+        cp "$examples/saw256.wav" "$work/waves/song.wave"
+        n=0
+        for table in sine100 saw256 triangle48; do
+            expected+="$(sed "1s/^@FM00/@FM0$n/" "$examples/$table.txt")"$'\n'
+            n=$((n + 1))
+        done
+    fi
+    [[ "$case" != refused ]] || printf 'RIFX' >"$work/waves/sine-bad.wav"
+    { printf '%s\r\n' '@echo off' "set \"PATH=$(windows_path "$tools");%PATH%\"" 'call waves.bat' \
+        'echo errorlevel=%errorlevel%'; } >"$work/run.bat"
+    (cd "$work" && "$wine" cmd /c run.bat) >"$work.out" 2>"$work.err" || true
+    rm "$work/run.bat"
+    case "$case" in
+    converts)
+        grep -qx 'errorlevel=0'$'\r' "$work.out" || fail "loop: not errorlevel=0: $(cat "$work.out" "$work.err")"
+        cmp -s "$work/waves.mml" <(printf '%s' "$expected" | crlf) ||
+            fail "loop: waves.mml is not the three tables numbered: $(cat "$work/waves.mml" "$work.err")" ;;
+    refused)
+        grep -qx 'errorlevel=1'$'\r' "$work.out" || fail "loop refused: not errorlevel=1: $(cat "$work.out")"
+        [[ "$(cat "$work/waves.mml")" == $'older\r' ]] || fail "loop refused: the older waves.mml changed"
+        for line in 'waves\sine-bad.wav:' 'LINE_NO: 63' '*** Invalid file: sine-bad.wav'; do
+            grep -qxF "$line"$'\r' "$work.err" || fail "loop refused: \"$line\" not shown: $(cat "$work.err")"
+        done ;;
+    empty)
+        grep -qx 'errorlevel=1'$'\r' "$work.out" || fail "loop empty: not errorlevel=1: $(cat "$work.out")"
+        grep -qxF 'waves\ holds no .wav file: nothing converted'$'\r' "$work.err" ||
+            fail "loop empty: the message was not shown: $(cat "$work.err")"
+        [[ "$(cat "$work/waves.mml")" == $'older\r' ]] || fail "loop empty: the older waves.mml changed" ;;
+    esac
+    [[ "$(ls "$work")" == $'waves\nwaves.bat\nwaves.mml' ]] || fail "loop $case: $work holds $(ls "$work")"
 done
 
 # The save line's refusal of a file of a non-ASCII name, on a console of code
@@ -182,4 +239,4 @@ fi
 if ((failures)); then
     exit 1
 fi
-echo "at Wine's cmd prompt and in a batch file the manual's save lines replaced the result on success, kept it on a refusal with the report shown and errorlevel 1, and left no .new file"
+echo "at Wine's cmd prompt and in a batch file the manual's save lines replaced the result on success, kept it on a refusal with the report shown and errorlevel 1, and left no .new file; its batch loop numbered the waves of a folder, and stopped at a refused file and at an empty folder"
