@@ -3,10 +3,15 @@
 //
 //   fdswave-chart WAVE.wav > WAVE.svg
 //
+//   fdswave-chart --cycle NOTE.wav CYCLE.wav
+//
+// makes one cycle of the note into a new file instead (cycle_command.hpp).
+//
 // It reads the file through the converter's own steps, so it refuses what the
 // converter refuses, at the same checkpoint. A refusal writes nothing on
 // standard output, so a saved chart is never a report: the report goes to
 // standard error and the status is 1.
+#include "cycle_command.hpp"
 #include "driver.hpp"
 #include "reading_form.hpp"
 #include "wave_chart.hpp"
@@ -19,6 +24,9 @@
 #include <string>
 
 int fdswave::platform::program_main(const CommandLine& command_line) {
+    if (!command_line.words.empty() && command_line.words[0].utf8 == CYCLE_OPTION) {
+        return cycle_command(command_line);
+    }
     std::FILE* stream =
         open_named_input(command_line, {"fdswave-chart", ReportDestination::standard_error});
     const WaveData wave = read_wave(stream);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fdswave::platform {
 
@@ -27,11 +28,18 @@ struct CommandLine {
     std::size_t count = 0;    // words, the program's own included
     std::string program_path; // for the usage report; empty when unknown
     Name input;               // word 1, when count >= 2
+    std::vector<Name> words;  // words 1 and after, in order (input is the first)
 };
 
 // Opens `name` for reading in binary mode; null when it cannot be opened or
 // names a directory.
 std::FILE* open_input(const Name& name);
+
+// Makes the new file `name` for writing in binary mode; null when a file of
+// that name is already there (it is never replaced) or it cannot be made.
+std::FILE* create_output(const Name& name);
+// Removes the file `name`, which create_output made; whether it is gone.
+bool remove_output(const Name& name);
 
 // Moves forward in `stream` by `distance` bytes, past 4 GiB too; 0 on success.
 int seek_forward(std::FILE* stream, std::uint64_t distance);

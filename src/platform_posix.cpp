@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -30,6 +31,29 @@ std::FILE* open_input(const Name& name) {
         return nullptr;
     }
     return stream;
+}
+
+std::FILE* create_output(const Name& name) {
+    const char* path =
+        name.native != nullptr ? static_cast<const char*>(name.native) : name.utf8.c_str();
+    // O_EXCL: made here or not at all, even when another program makes the
+    // same name at the same moment.
+    const int descriptor = ::open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        (void)::close(descriptor);
+        (void)::unlink(path);
+    }
+    return stream;
+}
+
+bool remove_output(const Name& name) {
+    const char* path =
+        name.native != nullptr ? static_cast<const char*>(name.native) : name.utf8.c_str();
+    return ::unlink(path) == 0;
 }
 
 int seek_forward(std::FILE* stream, std::uint64_t distance) {

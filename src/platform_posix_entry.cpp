@@ -17,5 +17,8 @@ int main(int argc, char** argv) {
         command_line.input.utf8 = argv[1]; // names are bytes, passed through as they are
         command_line.input.native = argv[1];
     }
+    for (int i = 1; i < argc; ++i) {
+        command_line.words.push_back({argv[i], argv[i]});
+    }
     return program_main(command_line);
 }

@@ -108,6 +108,47 @@ std::FILE* open_input(const Name& name) {
     return _wfopen(openable_path(path).c_str(), L"rb");
 }
 
+namespace {
+// The UTF-16 path of `name`; empty when its UTF-8 is none.
+std::wstring path_of(const Name& name) {
+    if (name.native != nullptr) {
+        return openable_path(static_cast<const wchar_t*>(name.native));
+    }
+    const std::wstring converted = wide(name.utf8);
+    return converted.empty() ? converted : openable_path(converted.c_str());
+}
+} // namespace
+
+std::FILE* create_output(const Name& name) {
+    const std::wstring path = path_of(name);
+    if (path.empty()) {
+        return nullptr;
+    }
+    // CREATE_NEW: made here or not at all; an existing file is never opened.
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        (void)DeleteFileW(path.c_str());
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        (void)_close(descriptor);
+        (void)DeleteFileW(path.c_str());
+    }
+    return stream;
+}
+
+bool remove_output(const Name& name) {
+    const std::wstring path = path_of(name);
+    return !path.empty() && DeleteFileW(path.c_str()) != 0;
+}
+
 int seek_forward(std::FILE* stream, std::uint64_t distance) {
     return ::_fseeki64(stream, static_cast<__int64>(distance), SEEK_CUR);
 }

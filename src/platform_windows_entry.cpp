@@ -25,5 +25,8 @@ int wmain(int argc, wchar_t** argv) {
         command_line.input.utf8 = utf8(argv[1]);
         command_line.input.native = argv[1];
     }
+    for (int i = 1; i < argc; ++i) {
+        command_line.words.push_back({utf8(argv[i]), argv[i]});
+    }
     return program_main(command_line);
 }

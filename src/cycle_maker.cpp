@@ -1,0 +1,379 @@
+#include "cycle_maker.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace fdswave {
+
+namespace {
+
+// The steady part, as the reading finds it: the loudness in blocks of BLOCK
+// samples; from ATTACK_SKIP samples (or a quarter of the sound) after the
+// first block whose range reaches LOUD_ENOUGH of the loudest block's, to the
+// end of the last block that still reaches SOUNDING of it. Every block is
+// read: the levels are of the whole note.
+constexpr std::uint32_t BLOCK = 1024;
+constexpr double LOUD_ENOUGH = 0.9;
+constexpr double SOUNDING = 0.05;
+constexpr std::uint32_t ATTACK_SKIP = 4096;
+
+// The levels are read in up to FRAMES frames spread evenly over the steady
+// part, each FRAME_CYCLES cycles long under a Hann window: the harmonics fall
+// FRAME_CYCLES bins apart, on the zeros of each other's window, and each
+// harmonic's level is the power of its band, the FRAME_CYCLES + 1 bins from
+// half a harmonic below it to half a harmonic above (the two edge bins at
+// half weight). A band takes in the partial where it lies near the harmonic:
+// a piano's stretched partials, a vibrato's swing. A steady part shorter
+// than the frames is read in frames of SHORT_CYCLES.
+constexpr std::uint32_t FRAMES = 16;
+constexpr std::uint32_t FRAME_CYCLES = 4;
+constexpr std::uint32_t SHORT_CYCLES = 2;
+
+constexpr double PI = 3.14159265358979323846;
+constexpr double LN10 = 2.30258509299404568402;
+constexpr double LN2 = 0.69314718055994530942;
+
+// sin and cos of x, |x| <= pi/4, by their series: the same bits on every
+// machine, as the library's need not be (the made cycle's bytes depend on them).
+double series_sin(double x) {
+    const double x2 = x * x;
+    double sum = 0;
+    for (int n = 19; n >= 3; n -= 2) {
+        sum = (1 - sum) * x2 / (n * (n - 1));
+    }
+    return x * (1 - sum);
+}
+double series_cos(double x) {
+    const double x2 = x * x;
+    double sum = 0;
+    for (int n = 20; n >= 2; n -= 2) {
+        sum = (1 - sum) * x2 / (n * (n - 1));
+    }
+    return 1 - sum;
+}
+
+struct Complex {
+    double re = 0;
+    double im = 0;
+};
+
+Complex times(Complex a, Complex b) {
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
+// cos + i sin of the angle 2 pi `part` / `whole`: the turn reduced in whole
+// numbers to its octant, then the series.
+Complex turn(std::uint64_t part, std::uint64_t whole) {
+    const std::uint64_t at = part % whole;
+    // The octant and the angle within it, as a fraction of an eighth turn.
+    const std::uint64_t eighths = 8 * at / whole;
+    const double rest = static_cast<double>(8 * at - eighths * whole) / static_cast<double>(whole);
+    const bool odd = (eighths & 1) != 0;
+    const double angle = (odd ? 1 - rest : rest) * (PI / 4);
+    const double c = series_cos(angle);
+    const double s = series_sin(angle);
+    // Within the quarter: the first eighth is (c, s), the second (s, c).
+    const Complex in_quarter = odd ? Complex{s, c} : Complex{c, s};
+    switch (eighths / 2) {
+    case 0:
+        return in_quarter;
+    case 1:
+        return {-in_quarter.im, in_quarter.re};
+    case 2:
+        return {-in_quarter.re, -in_quarter.im};
+    default:
+        return {in_quarter.im, -in_quarter.re};
+    }
+}
+
+// The natural logarithm of x > 0: its power of two exactly, and the series of
+// atanh for the rest.
+double natural_log(double x) {
+    int exponent = 0;
+    double m = std::frexp(x, &exponent); // x = m 2^exponent, m in [0.5, 1)
+    if (m < 0.70710678118654752440) {
+        m *= 2;
+        --exponent;
+    }
+    const double s = (m - 1) / (m + 1); // |s| < 0.172
+    const double s2 = s * s;
+    double sum = 0;
+    for (int n = 29; n >= 1; n -= 2) {
+        sum = sum * s2 + 1.0 / n;
+    }
+    return 2 * s * sum + exponent * LN2;
+}
+
+// Where the levels are read: [first, end) of the wave.
+struct Span {
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+};
+
+int block_range(const WaveData& wave, std::uint32_t from) {
+    int low = wave.sample_store[from];
+    int high = low;
+    for (std::uint32_t k = from + 1; k < from + BLOCK; ++k) {
+        const int x = wave.sample_store[k];
+        low = std::min(low, x);
+        high = std::max(high, x);
+    }
+    return high - low;
+}
+
+Span steady_span(const WaveData& wave) {
+    const std::uint32_t blocks = wave.sample_count / BLOCK;
+    Span whole{0, wave.sample_count};
+    if (blocks < 2) {
+        return whole;
+    }
+    std::vector<int> ranges(blocks);
+    for (std::uint32_t b = 0; b < blocks; ++b) {
+        ranges[b] = block_range(wave, b * BLOCK);
+    }
+    const int loudest = *std::max_element(ranges.begin(), ranges.end());
+    if (loudest == 0) {
+        return whole;
+    }
+    std::uint32_t up = 0;
+    while (ranges[up] < LOUD_ENOUGH * loudest) {
+        ++up;
+    }
+    std::uint32_t down = blocks - 1;
+    while (ranges[down] < SOUNDING * loudest) {
+        --down;
+    }
+    const std::uint32_t from = up * BLOCK;
+    const std::uint32_t to = (down + 1) * BLOCK;
+    return {from + std::min(ATTACK_SKIP, (to - from) / 4), to};
+}
+
+// The harmonics of the note, summed over its frames.
+struct NoteHarmonics {
+    std::array<double, TABLE_HARMONICS> power{}; // each band's power, summed
+    std::array<Complex, TABLE_HARMONICS>
+        aligned{}; // each harmonic, the fundamental's phase taken out, summed
+};
+
+// The transform of the `length` windowed samples at `x` at the frequency of
+// `bin` bins of the frame (Goertzel's recurrence: one multiply a sample).
+Complex frame_bin(const std::vector<double>& x, std::uint32_t bin) {
+    const auto length = static_cast<std::uint32_t>(x.size());
+    const Complex step = turn(bin, length);
+    const double coefficient = 2 * step.re;
+    double last = 0;
+    double before = 0;
+    for (const double v : x) {
+        const double next = v + coefficient * last - before;
+        before = last;
+        last = next;
+    }
+    // The sum of x[n] e^(-i w n) is e^(i w) last - before.
+    return {step.re * last - before, step.im * last};
+}
+
+// Adds one frame of `cycles` cycles at `from`, `length` samples long, with
+// its Hann window `window`, to `sum`.
+void add_frame(const WaveData& wave, std::uint32_t from, const std::vector<double>& window,
+               std::uint32_t cycles, NoteHarmonics& sum) {
+    const auto length = static_cast<std::uint32_t>(window.size());
+    std::vector<double> x(length);
+    double mean = 0;
+    for (std::uint32_t n = 0; n < length; ++n) {
+        mean += wave.sample_store[from + n];
+    }
+    mean /= length;
+    for (std::uint32_t n = 0; n < length; ++n) {
+        x[n] = (wave.sample_store[from + n] - mean) * window[n];
+    }
+    std::array<Complex, TABLE_HARMONICS> centre{};
+    for (std::uint32_t h = 1; h <= TABLE_HARMONICS; ++h) {
+        const std::uint32_t middle = h * cycles;
+        if (2 * (middle + cycles / 2) >= length) {
+            break; // at or above half the sample rate
+        }
+        double power = 0;
+        for (std::uint32_t bin = middle - cycles / 2; bin <= middle + cycles / 2; ++bin) {
+            const Complex value = frame_bin(x, bin);
+            const double weight =
+                bin == middle - cycles / 2 || bin == middle + cycles / 2 ? 0.5 : 1;
+            power += weight * (value.re * value.re + value.im * value.im);
+            if (bin == middle) {
+                centre[h - 1] = value;
+            }
+        }
+        sum.power[h - 1] += power;
+    }
+    // The harmonics with the fundamental's phase taken out: h times its turn.
+    const double size = std::sqrt(centre[0].re * centre[0].re + centre[0].im * centre[0].im);
+    const Complex back =
+        size > 0 ? Complex{centre[0].re / size, -centre[0].im / size} : Complex{1, 0};
+    Complex rotation{1, 0};
+    for (std::uint32_t h = 0; h < TABLE_HARMONICS; ++h) {
+        rotation = times(rotation, back);
+        const Complex aligned = times(centre[h], rotation);
+        sum.aligned[h].re += aligned.re;
+        sum.aligned[h].im += aligned.im;
+    }
+}
+
+NoteHarmonics note_harmonics(const WaveData& wave, double period) {
+    NoteHarmonics sum;
+    Span span = steady_span(wave);
+    std::uint32_t cycles = FRAME_CYCLES;
+    const auto frame_of = [&period](std::uint32_t c) {
+        return static_cast<std::uint32_t>(std::llround(c * period));
+    };
+    if (span.end - span.first < frame_of(cycles)) {
+        cycles = SHORT_CYCLES;
+    }
+    if (span.end - span.first < frame_of(cycles)) {
+        span = {0, wave.sample_count};
+    }
+    const std::uint32_t length = std::min(frame_of(cycles), wave.sample_count);
+    std::vector<double> window(length);
+    for (std::uint32_t n = 0; n < length; ++n) {
+        window[n] = 0.5 - 0.5 * turn(n, length).re;
+    }
+    const std::uint32_t room = span.end - span.first - length;
+    const std::uint32_t frames = std::clamp<std::uint32_t>(room / (length / 2 + 1) + 1, 1, FRAMES);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const auto from = static_cast<std::uint32_t>(
+            span.first + (frames > 1 ? std::uint64_t{room} * i / (frames - 1) : 0));
+        add_frame(wave, from, window, cycles, sum);
+    }
+    return sum;
+}
+
+// Levels in dB of powers, relative to the largest.
+HarmonicLevels levels_of(const std::array<double, TABLE_HARMONICS>& power) {
+    const double loudest = *std::max_element(power.begin(), power.end());
+    HarmonicLevels levels{};
+    for (std::size_t h = 0; h < TABLE_HARMONICS; ++h) {
+        levels[h] = loudest > 0 ? decibels(power[h] / loudest) : SILENT_DB;
+    }
+    return levels;
+}
+
+// The 64 values of the harmonics `amplitude` at `phase` (unit turns).
+std::array<double, WAVE_STEPS> synthesis(const std::array<double, TABLE_HARMONICS>& amplitude,
+                                         const std::array<Complex, TABLE_HARMONICS>& phase) {
+    std::array<double, WAVE_STEPS> x{};
+    for (std::uint32_t n = 0; n < WAVE_STEPS; ++n) {
+        for (std::uint32_t h = 1; h <= TABLE_HARMONICS; ++h) {
+            const Complex at = turn(std::uint64_t{h} * n, WAVE_STEPS);
+            x[n] += amplitude[h - 1] * (phase[h - 1].re * at.re - phase[h - 1].im * at.im);
+        }
+    }
+    return x;
+}
+
+// The steps of `x`, scaled so that its lowest value is step 0 and its highest 63.
+Wavetable steps_of(const std::array<double, WAVE_STEPS>& x) {
+    const double low = *std::min_element(x.begin(), x.end());
+    const double high = *std::max_element(x.begin(), x.end());
+    Wavetable steps{};
+    constexpr double TOP_STEP = WAVE_STEPS - 1;
+    for (std::size_t n = 0; n < WAVE_STEPS; ++n) {
+        const double at = high > low ? (x[n] - low) / (high - low) * TOP_STEP : 0;
+        steps[n] = static_cast<std::uint8_t>(std::clamp(std::floor(at + 0.5), 0.0, TOP_STEP));
+    }
+    return steps;
+}
+
+} // namespace
+
+double decibels(double power_ratio) {
+    if (!(power_ratio > 0)) {
+        return SILENT_DB;
+    }
+    return std::max(SILENT_DB, 10 * natural_log(power_ratio) / LN10);
+}
+
+HarmonicLevels table_harmonics(const Wavetable& table) {
+    std::array<double, TABLE_HARMONICS> power{};
+    for (std::uint32_t h = 1; h <= TABLE_HARMONICS; ++h) {
+        Complex sum;
+        for (std::uint32_t n = 0; n < WAVE_STEPS; ++n) {
+            const Complex at = turn(std::uint64_t{h} * n, WAVE_STEPS);
+            sum.re += table[n] * at.re;
+            sum.im -= table[n] * at.im;
+        }
+        power[h - 1] = sum.re * sum.re + sum.im * sum.im;
+    }
+    return levels_of(power);
+}
+
+// Phases: those of the coherent average of the frames, each turned so that
+// its fundamental starts at the same phase. Noise and the beating of a chorus
+// average out of it, where one cycle, however steady, carries its moment's
+// noise in every weak harmonic's phase. The levels do not come from this
+// average (a beating harmonic would fade in it) but from each band's power,
+// frame by frame.
+MadeCycle make_cycle(const WaveData& wave, const CycleReading& reading) {
+    MadeCycle cycle;
+    if (reading.cycles == 0 || reading.period_exact < 2) {
+        return cycle;
+    }
+    const NoteHarmonics note = note_harmonics(wave, reading.period_exact);
+    if (*std::max_element(note.power.begin(), note.power.end()) <= 0) {
+        return cycle;
+    }
+    std::array<double, TABLE_HARMONICS> amplitude{};
+    std::array<Complex, TABLE_HARMONICS> phase{};
+    for (std::size_t h = 0; h < TABLE_HARMONICS; ++h) {
+        amplitude[h] = std::sqrt(note.power[h]);
+        const Complex c = note.aligned[h];
+        const double size = std::sqrt(c.re * c.re + c.im * c.im);
+        phase[h] = size > 0 ? Complex{c.re / size, c.im / size} : Complex{1, 0};
+    }
+    cycle.levels = steps_of(synthesis(amplitude, phase));
+    constexpr std::int32_t STEP = 1024;    // sample values a step
+    constexpr std::int32_t ZERO_STEP = 32; // the step of the zero line
+    for (std::size_t n = 0; n < WAVE_STEPS; ++n) {
+        cycle.samples[n] =
+            static_cast<std::int16_t>((cycle.levels[n] - ZERO_STEP) * STEP + STEP / 2);
+    }
+    cycle.note = levels_of(note.power);
+    cycle.table = table_harmonics(cycle.levels);
+    cycle.made = true;
+    return cycle;
+}
+
+std::uint32_t cycle_rate(const CycleReading& reading, std::uint32_t sample_rate) {
+    if (sample_rate == 0 || reading.period_exact <= 0) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(
+        std::llround(WAVE_STEPS * static_cast<double>(sample_rate) / reading.period_exact));
+}
+
+std::string cycle_wav_file(const MadeCycle& cycle, std::uint32_t rate) {
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes += static_cast<char>((value >> (8 * i)) & 0xFFu);
+        }
+    };
+    constexpr std::uint32_t DATA_BYTES = 2 * WAVE_STEPS;
+    bytes += "RIFF";
+    put(36 + DATA_BYTES, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2); // PCM
+    put(1, 2); // mono
+    put(rate, 4);
+    put(2 * rate, 4);
+    put(2, 2);
+    put(16, 2);
+    bytes += "data";
+    put(DATA_BYTES, 4);
+    for (const std::int16_t sample : cycle.samples) {
+        put(static_cast<std::uint16_t>(sample), 2);
+    }
+    return bytes;
+}
+
+} // namespace fdswave
