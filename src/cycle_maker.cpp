@@ -12,9 +12,10 @@ namespace {
 // The steady part, as the reading finds it: the loudness in blocks of BLOCK
 // samples; from ATTACK_SKIP samples (or a quarter of the sound) after the
 // first block whose range reaches LOUD_ENOUGH of the loudest block's, to the
-// end of the last block that still reaches SOUNDING of it. Every block is
-// read: the levels are of the whole note.
+// end of the last block that still reaches SOUNDING of it; every block of a
+// file of up to ENVELOPE_BLOCKS blocks, else that many spread evenly over it.
 constexpr std::uint32_t BLOCK = 1024;
+constexpr std::uint32_t ENVELOPE_BLOCKS = 1024;
 constexpr double LOUD_ENOUGH = 0.9;
 constexpr double SOUNDING = 0.05;
 constexpr std::uint32_t ATTACK_SKIP = 4096;
@@ -124,14 +125,17 @@ int block_range(const WaveData& wave, std::uint32_t from) {
 }
 
 Span steady_span(const WaveData& wave) {
-    const std::uint32_t blocks = wave.sample_count / BLOCK;
-    Span whole{0, wave.sample_count};
-    if (blocks < 2) {
+    const std::uint32_t blocks_in_file = wave.sample_count / BLOCK;
+    const Span whole{0, wave.sample_count};
+    if (blocks_in_file < 2) {
         return whole;
     }
+    const std::uint32_t blocks = std::min(blocks_in_file, ENVELOPE_BLOCKS);
+    std::vector<std::uint32_t> starts(blocks);
     std::vector<int> ranges(blocks);
     for (std::uint32_t b = 0; b < blocks; ++b) {
-        ranges[b] = block_range(wave, b * BLOCK);
+        starts[b] = static_cast<std::uint32_t>(std::uint64_t{blocks_in_file} * b / blocks) * BLOCK;
+        ranges[b] = block_range(wave, starts[b]);
     }
     const int loudest = *std::max_element(ranges.begin(), ranges.end());
     if (loudest == 0) {
@@ -145,8 +149,8 @@ Span steady_span(const WaveData& wave) {
     while (ranges[down] < SOUNDING * loudest) {
         --down;
     }
-    const std::uint32_t from = up * BLOCK;
-    const std::uint32_t to = (down + 1) * BLOCK;
+    const std::uint32_t from = starts[up];
+    const std::uint32_t to = starts[down] + BLOCK;
     return {from + std::min(ATTACK_SKIP, (to - from) / 4), to};
 }
 

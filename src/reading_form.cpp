@@ -111,6 +111,8 @@ WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t
         facts.cycle_peak =
             peak_between(wave, facts.reading.start, facts.reading.start + facts.reading.period);
         facts.cycle_name = free_name(facts.name, "cycle", taken);
+        facts.cut_name = free_name(facts.name, "cut", taken);
+        facts.made = make_cycle(wave, facts.reading);
     }
     return facts;
 }
@@ -154,7 +156,22 @@ std::string reading_json(const WaveFacts& facts) {
     json += pair("cut_line_cmd", json_string(cut_line(facts, Shell::cmd))) + ",";
     json += pair("full_name", json_string(facts.full_name)) + ",";
     json += pair("raise_line_posix", json_string(raise_line(facts, Shell::posix))) + ",";
-    json += pair("raise_line_cmd", json_string(raise_line(facts, Shell::cmd))) + "}";
+    json += pair("raise_line_cmd", json_string(raise_line(facts, Shell::cmd))) + ",";
+    // The made cycle: its line, its 64 steps, and the note's harmonics 1..31
+    // beside the made table's, in dB below the loudest (empty without a reading).
+    json += pair("cut_name", json_string(facts.cut_name)) + ",";
+    json += pair("cycle_line_posix", json_string(cycle_line(facts, Shell::posix))) + ",";
+    json += pair("cycle_line_cmd", json_string(cycle_line(facts, Shell::cmd))) + ",";
+    const auto list = [&facts](const auto& values, int decimals) {
+        std::string text = "[";
+        for (std::size_t i = 0; facts.made.made && i < values.size(); ++i) {
+            text += (i == 0 ? "" : ",") + fixed_decimals(values[i], decimals);
+        }
+        return text + "]";
+    };
+    json += pair("made_levels", list(facts.made.levels, 0)) + ",";
+    json += pair("note_harmonics", list(facts.made.note, 1)) + ",";
+    json += pair("made_harmonics", list(facts.made.table, 1)) + "}";
     return json;
 }
 

@@ -5,6 +5,7 @@
 // chart section documents the keys.
 #pragma once
 
+#include "cycle_maker.hpp"
 #include "cycle_reading.hpp"
 #include "wave_input.hpp"
 #include "wavetable.hpp"
@@ -46,7 +47,9 @@ struct WaveFacts {
     std::uint32_t peak = 0;       // the largest absolute sample value, 0..32768
     std::uint32_t cycle_peak = 0; // the same of the cut cycle alone; 0 without a reading
     std::string name;             // the file's name in the lines, or its stand-in input.wav
-    std::string cycle_name;       // the free name of the cut cycle; empty without a reading
+    std::string cycle_name;       // the free name of the made cycle; empty without a reading
+    std::string cut_name;         // the free name of the exact cut; empty without a reading
+    MadeCycle made;               // the cycle made of the note (cycle_maker.hpp)
     std::string full_name;        // the free name of the wave raised to full scale
     int steps_used() const { return table_high - table_low + 1; }
 };

@@ -147,12 +147,21 @@ bool cut_raises(const WaveFacts& facts) {
     return facts.reading.cycles != 0 && quiet_peak(facts.cycle_peak);
 }
 
+std::string cycle_line(const WaveFacts& facts, Shell shell) {
+    if (facts.reading.cycles == 0) {
+        return "";
+    }
+    // It never writes over a file (it makes the new file or refuses).
+    return "fdswave-chart --cycle " + shell_word(facts.name, shell) + " " +
+           shell_word(facts.cycle_name, shell);
+}
+
 std::string cut_line(const WaveFacts& facts, Shell shell) {
     if (facts.reading.cycles == 0) {
         return "";
     }
     return std::string(SOX) + shell_word(facts.name, shell) + " -b 16 -c 1 -e signed-integer " +
-           shell_word(facts.cycle_name, shell) + " trim " + std::to_string(facts.reading.start) +
+           shell_word(facts.cut_name, shell) + " trim " + std::to_string(facts.reading.start) +
            "s " + std::to_string(facts.reading.period) + "s" +
            (cut_raises(facts) ? std::string(RAISE) : std::string());
 }

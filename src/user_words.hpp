@@ -64,9 +64,13 @@ std::string steps_words(const WaveFacts& facts);
 // quiet, whatever the rest of the file does.
 bool cut_raises(const WaveFacts& facts);
 
-// The line that cuts one cycle out into facts.cycle_name, 16-bit mono, raised
+// The line that cuts one cycle out exactly into facts.cut_name, 16-bit mono, raised
 // to full scale where cut_raises says; empty without a reading.
 std::string cut_line(const WaveFacts& facts, Shell shell);
+
+// The line that makes one cycle of the whole note into facts.cycle_name
+// (fdswave-chart --cycle); empty without a reading.
+std::string cycle_line(const WaveFacts& facts, Shell shell);
 
 // The line that raises the whole wave to full scale into facts.full_name.
 std::string raise_line(const WaveFacts& facts, Shell shell);

@@ -227,10 +227,14 @@ std::vector<BelowLine> below_lines(const WaveFacts& facts, Shell shell) {
               " cycles, not one: the table squeezes all of them into its 64 entries.");
     prose("cycles", "",
           "One cycle is about " + std::to_string(reading.period) + " samples long (" +
-              pitch_words(facts) + "); this cuts one out" +
-              (cut_raises(facts) ? ", raised to full scale (its peak is " +
-                                       std::to_string(facts.cycle_peak) + " of 32768):"
-                                 : ":"));
+              pitch_words(facts) + "); this makes one of the whole note, its harmonics at " +
+              "their levels over the note, into a new file:");
+    lines.push_back({"cycles", " font-family=\"monospace\"", cycle_line(facts, shell), true});
+    prose("cycles", "",
+          "The exact cut of one cycle as it stands, for a file meant to be cut as it is" +
+              std::string(cut_raises(facts) ? ", raised to full scale (its peak is " +
+                                                  std::to_string(facts.cycle_peak) + " of 32768):"
+                                            : ":"));
     lines.push_back({"cycles", " font-family=\"monospace\"", cut_line(facts, shell), true});
     return lines;
 }

@@ -87,13 +87,23 @@ TEST(ReadingForm, WholeLine) {
         "\"cut_raises\":false,\"cycle_name\":\"\",\"cut_line_posix\":\"\",\"cut_line_cmd\":\"\","
         "\"full_name\":\"input-full.wav\","
         "\"raise_line_posix\":\"sox --no-clobber -D input.wav input-full.wav gain -n -0.1\","
-        "\"raise_line_cmd\":\"sox --no-clobber -D input.wav input-full.wav gain -n -0.1\"}");
+        "\"raise_line_cmd\":\"sox --no-clobber -D input.wav input-full.wav gain -n -0.1\","
+        "\"cut_name\":\"\",\"cycle_line_posix\":\"\",\"cycle_line_cmd\":\"\","
+        "\"made_levels\":[],\"note_harmonics\":[],\"made_harmonics\":[]}");
     // A quiet tone of 200.25 samples: 220.22 Hz at 44100, A3 and 2 cents,
     // whose table uses 8 of the 64 steps.
     const WaveData quiet = sine_wave(200.25, 44100, 4000);
     // The sine rises through zero at 21 * 200.25 = 4205.25, the first such
     // crossing past the attack's 4096 samples: the cut starts at 4206.
-    EXPECT_EQ(reading_json(quiet, make_wavetable(quiet), 44100),
+    const std::string form = reading_json(quiet, make_wavetable(quiet), 44100);
+    const MadeCycle made = make_cycle(quiet, read_cycles(quiet));
+    ASSERT_TRUE(made.made);
+    std::string levels;
+    for (const std::uint8_t level : made.levels) {
+        levels += (levels.empty() ? "" : ",") + std::to_string(level);
+    }
+    // The harmonics' numbers are the maker's (its own test holds them).
+    EXPECT_EQ(form.substr(0, form.find(",\"note_harmonics\":[")),
               "{\"form\":1,\"samples\":44100,\"rate\":44100,\"cycles\":220,\"period\":200,"
               "\"period_exact\":200.250,\"start\":4206,\"hz\":220.22,\"note\":\"A3\",\"cents\":2,"
               "\"waver_cents\":0,\"table_low\":28,\"table_high\":35,\"steps_used\":8,"
@@ -102,12 +112,20 @@ TEST(ReadingForm, WholeLine) {
               "\"pitch_words\":\"200.3 samples: 220.2 Hz, A3 +2 cents\",\"cut_raises\":true,"
               "\"cycle_name\":\"input-cycle.wav\","
               "\"cut_line_posix\":\"sox --no-clobber -D input.wav -b 16 -c 1 -e signed-integer "
-              "input-cycle.wav trim 4206s 200s gain -n -0.1\","
+              "input-cut.wav trim 4206s 200s gain -n -0.1\","
               "\"cut_line_cmd\":\"sox --no-clobber -D input.wav -b 16 -c 1 -e signed-integer "
-              "input-cycle.wav trim 4206s 200s gain -n -0.1\","
+              "input-cut.wav trim 4206s 200s gain -n -0.1\","
               "\"full_name\":\"input-full.wav\","
               "\"raise_line_posix\":\"sox --no-clobber -D input.wav input-full.wav gain -n -0.1\","
-              "\"raise_line_cmd\":\"sox --no-clobber -D input.wav input-full.wav gain -n -0.1\"}");
+              "\"raise_line_cmd\":\"sox --no-clobber -D input.wav input-full.wav gain -n -0.1\","
+              "\"cut_name\":\"input-cut.wav\","
+              "\"cycle_line_posix\":\"fdswave-chart --cycle input.wav input-cycle.wav\","
+              "\"cycle_line_cmd\":\"fdswave-chart --cycle input.wav input-cycle.wav\","
+              "\"made_levels\":[" +
+                  levels + "]");
+    // A sine: its first harmonic, the loudest.
+    EXPECT_NE(form.find("\"note_harmonics\":[0.0,"), std::string::npos) << form;
+    EXPECT_NE(form.find("\"made_harmonics\":[0.0,"), std::string::npos) << form;
 }
 
 } // namespace

@@ -107,34 +107,41 @@ TEST(UserWords, TheLines) {
         const char* posix;
         const char* cmd;
         const char* raise_posix;
+        const char* cycle_posix; // the made cycle's line
     } cases[] = {
         {"lead.wav", 30000,
-         "sox --no-clobber -D lead.wav -b 16 -c 1 -e signed-integer lead-cycle.wav trim 4210s 200s",
-         "sox --no-clobber -D lead.wav -b 16 -c 1 -e signed-integer lead-cycle.wav trim 4210s 200s",
-         "sox --no-clobber -D lead.wav lead-full.wav gain -n -0.1"},
+         "sox --no-clobber -D lead.wav -b 16 -c 1 -e signed-integer lead-cut.wav trim 4210s 200s",
+         "sox --no-clobber -D lead.wav -b 16 -c 1 -e signed-integer lead-cut.wav trim 4210s 200s",
+         "sox --no-clobber -D lead.wav lead-full.wav gain -n -0.1",
+         "fdswave-chart --cycle lead.wav lead-cycle.wav"},
         // The cycle's own peak below half of full scale: the cut raises it.
         {"100% it's!.wav", 11800,
          "sox --no-clobber -D '100% it'\\''s!.wav' -b 16 -c 1 -e signed-integer "
-         "'100% it'\\''s!-cycle.wav' trim 4210s 200s gain -n -0.1",
+         "'100% it'\\''s!-cut.wav' trim 4210s 200s gain -n -0.1",
          "sox --no-clobber -D \"100% it's!.wav\" -b 16 -c 1 -e signed-integer "
-         "\"100% it's!-cycle.wav\" trim 4210s 200s gain -n -0.1",
-         "sox --no-clobber -D '100% it'\\''s!.wav' '100% it'\\''s!-full.wav' gain -n -0.1"},
+         "\"100% it's!-cut.wav\" trim 4210s 200s gain -n -0.1",
+         "sox --no-clobber -D '100% it'\\''s!.wav' '100% it'\\''s!-full.wav' gain -n -0.1",
+         "fdswave-chart --cycle '100% it'\\''s!.wav' '100% it'\\''s!-cycle.wav'"},
         {"-x.wav", 16384,
-         "sox --no-clobber -D ./-x.wav -b 16 -c 1 -e signed-integer ./-x-cycle.wav trim 4210s 200s",
-         "sox --no-clobber -D ./-x.wav -b 16 -c 1 -e signed-integer ./-x-cycle.wav trim 4210s 200s",
-         "sox --no-clobber -D ./-x.wav ./-x-full.wav gain -n -0.1"},
+         "sox --no-clobber -D ./-x.wav -b 16 -c 1 -e signed-integer ./-x-cut.wav trim 4210s 200s",
+         "sox --no-clobber -D ./-x.wav -b 16 -c 1 -e signed-integer ./-x-cut.wav trim 4210s 200s",
+         "sox --no-clobber -D ./-x.wav ./-x-full.wav gain -n -0.1",
+         "fdswave-chart --cycle ./-x.wav ./-x-cycle.wav"},
     };
     for (const auto& c : cases) {
         facts.name = c.name;
         facts.cycle_name = free_name(c.name, "cycle", {});
+        facts.cut_name = free_name(c.name, "cut", {});
         facts.full_name = free_name(c.name, "full", {});
         facts.cycle_peak = c.cycle_peak;
         EXPECT_EQ(cut_line(facts, Shell::posix), c.posix) << c.name;
         EXPECT_EQ(cut_line(facts, Shell::cmd), c.cmd) << c.name;
         EXPECT_EQ(raise_line(facts, Shell::posix), c.raise_posix) << c.name;
+        EXPECT_EQ(cycle_line(facts, Shell::posix), c.cycle_posix) << c.name;
     }
     facts.reading.cycles = 0;
     EXPECT_EQ(cut_line(facts, Shell::posix), "");
+    EXPECT_EQ(cycle_line(facts, Shell::posix), "");
     EXPECT_FALSE(cut_raises(facts));
 }
 
@@ -172,7 +179,7 @@ TEST(UserWords, ALoudNoteWhoseCutIsQuiet) {
     EXPECT_TRUE(cut_raises(facts));
     EXPECT_EQ(cut_line(facts, Shell::posix),
               "sox --no-clobber -D \"Piano A3.wav\" -b 16 -c 1 -e signed-integer "
-              "\"Piano A3-cycle.wav\" trim " +
+              "\"Piano A3-cut.wav\" trim " +
                   std::to_string(facts.reading.start) + "s " +
                   std::to_string(facts.reading.period) + "s gain -n -0.1");
     const std::string form = reading_json(facts);
