@@ -129,11 +129,13 @@ for entry in "${cycle_cases[@]}"; do
         ! grep -v '^<metadata id="fdswave-reading">' wave.svg | grep -qi 'cycles' ||
             fail "$name: the chart speaks of cycles: $(grep -i cycles wave.svg)"
     else
-        recipe="sox --no-clobber -D wave.wav -b 16 -c 1 -e signed-integer wave-cycle.wav trim "
+        recipe="sox --no-clobber -D wave.wav -b 16 -c 1 -e signed-integer wave-cut.wav trim "
         words="$(group_words wave.svg cycles)"
         grep -qE "<g id=\"cycles\" data-cycles=\"$cycles\" data-period=\"$period\" data-start=\"[0-9]+\" data-recipe=\"$recipe" wave.svg &&
             grep -qF "This file holds about $cycles cycles, not one" <<<"$words" &&
-            grep -qE "One cycle is about $period samples long \([0-9]+\.[0-9] samples: [0-9]+\.[0-9] Hz, [A-G]#?[0-9] [+-][0-9]+ cents\); this cuts one out:" <<<"$words" &&
+            grep -qE "One cycle is about $period samples long \([0-9]+\.[0-9] samples: [0-9]+\.[0-9] Hz, [A-G]#?[0-9] [+-][0-9]+ cents\); this makes one of the whole note, " <<<"$words" &&
+            grep -qF ">fdswave-chart --cycle wave.wav wave-cycle.wav</text>" wave.svg &&
+            grep -qF "The exact cut of one cycle as it stands" <<<"$words" &&
             grep -qE ">$recipe[0-9]+s ${period}s</text>" wave.svg ||
             fail "$name: not about $cycles cycles of $period samples with the recipe: $(grep -A4 'id="cycles"' wave.svg)"
     fi
@@ -176,9 +178,10 @@ for entry in "${form_cases[@]}"; do
         fail "$file: the form does not start with $form: $(sed -n 2p form.svg)"
 done
 # The words, whole, of a440.wav: as the library makes them (its unit tests).
-words='"cycle_peak":32758,"quiet":false,"steps_words":"64 of the 64 steps (0 to 63)","pitch_words":"100.2 samples: 440.0 Hz, A4 +0 cents","cut_raises":false,"cycle_name":"a440-cycle.wav","cut_line_posix":"sox --no-clobber -D a440.wav -b 16 -c 1 -e signed-integer a440-cycle.wav trim 4110s 100s","cut_line_cmd":"sox --no-clobber -D a440.wav -b 16 -c 1 -e signed-integer a440-cycle.wav trim 4110s 100s","full_name":"a440-full.wav","raise_line_posix":"sox --no-clobber -D a440.wav a440-full.wav gain -n -0.1","raise_line_cmd":"sox --no-clobber -D a440.wav a440-full.wav gain -n -0.1"}'
+words='"cycle_peak":32758,"quiet":false,"steps_words":"64 of the 64 steps (0 to 63)","pitch_words":"100.2 samples: 440.0 Hz, A4 +0 cents","cut_raises":false,"cycle_name":"a440-cycle.wav","cut_line_posix":"sox --no-clobber -D a440.wav -b 16 -c 1 -e signed-integer a440-cut.wav trim 4110s 100s","cut_line_cmd":"sox --no-clobber -D a440.wav -b 16 -c 1 -e signed-integer a440-cut.wav trim 4110s 100s","full_name":"a440-full.wav","raise_line_posix":"sox --no-clobber -D a440.wav a440-full.wav gain -n -0.1","raise_line_cmd":"sox --no-clobber -D a440.wav a440-full.wav gain -n -0.1","cut_name":"a440-cut.wav","cycle_line_posix":"fdswave-chart --cycle a440.wav a440-cycle.wav","cycle_line_cmd":"fdswave-chart --cycle a440.wav a440-cycle.wav","made_levels":['
 chart a440.wav >form.svg 2>run-err.txt
-[[ "$(sed -n 2p form.svg)" == *",\"peak\":32767,$words</metadata>" ]] ||
+# (the made cycle's levels and harmonics, which its own tests hold, follow)
+[[ "$(sed -n 2p form.svg)" == *",\"peak\":32767,$words"*"]}</metadata>" ]] ||
     fail "a440.wav: the form's words are not $words: $(sed -n 2p form.svg)"
 
 # On Windows the cut line is for cmd: names in its double quotes.
@@ -188,14 +191,14 @@ if [[ "$chart_exe" == *.exe ]]; then
     cp a440.wav "$odd_name"
     chart "$odd_name" >odd-name.svg 2>run-err.txt
     line="$(sed -n 's/.* data-recipe="\([^"]*\)".*/\1/p' odd-name.svg | xml_unescape)"
-    [[ "$line" =~ ^sox\ --no-clobber\ -D\ \"100%\ lead\'s\!\.wav\"\ -b\ 16\ -c\ 1\ -e\ signed-integer\ \"100%\ lead\'s\!-cycle\.wav\"\ trim\ ([0-9]+)s\ 100s$ ]] ||
+    [[ "$line" =~ ^sox\ --no-clobber\ -D\ \"100%\ lead\'s\!\.wav\"\ -b\ 16\ -c\ 1\ -e\ signed-integer\ \"100%\ lead\'s\!-cut\.wav\"\ trim\ ([0-9]+)s\ 100s$ ]] ||
         fail "the cut line of $odd_name is not in cmd's double quotes: $line"
     start="${BASH_REMATCH[1]:-0}"
     if [[ -n "$probe" ]]; then
         mkdir typed && cp "$probe" typed/sox.exe
         (cd typed && printf '%s\r\n' "$line" | WINEDEBUG=-all "$runner" cmd) >typed.txt 2>&1 || true
         mapfile -t words < <(tr -d '\r' <typed.txt | sed -n 's/^\(Z:.*>\)\{0,1\}word: //p')
-        want=(--no-clobber -D "$odd_name" -b 16 -c 1 -e signed-integer "100% lead's!-cycle.wav" trim "${start}s" 100s)
+        want=(--no-clobber -D "$odd_name" -b 16 -c 1 -e signed-integer "100% lead's!-cut.wav" trim "${start}s" 100s)
         [[ "$(printf '%s\n' "${words[@]}")" == "$(printf '%s\n' "${want[@]}")" ]] ||
             fail "typed at cmd, the cut line gives sox: $(printf '[%s] ' "${words[@]}")"
     fi
@@ -222,16 +225,17 @@ points="$(sed -n 's/^<polyline .* points="\([^"]*\)".*/\1/p' long.svg | wc -w)"
 grep -qF 'the 100000 input samples' long.svg || fail "the long wave's legend is wrong"
 
 # The recipe that the chart shows cuts one cycle, from the file's own name
-# into a new file beside it, NAME-cycle.wav, and leaves the file as it was: of
+# into a new file beside it, NAME-cut.wav, and leaves the file as it was: of
 # the cut, the chart says nothing of cycles, and its samples are those of one
-# cycle. Names as they stand, in double quotes (a space, a single quote), in
+# cycle. The line above it, run as shown, makes NAME-cycle.wav of 64 samples,
+# of which the chart says nothing of cycles either. Names as they stand, in double quotes (a space, a single quote), in
 # single quotes (a double quote, a $), and one that starts with -.
 # NAME|THE RECIPE'S INPUT WORD|OUTPUT WORD
 recipe_names=(
-    "tone.wav|tone.wav|tone-cycle.wav"
-    "my 'lead' & bass.wav|\"my 'lead' & bass.wav\"|\"my 'lead' & bass-cycle.wav\""
-    "say \"hi\" \$HOME's.wav|'say \"hi\" \$HOME'\\''s.wav'|'say \"hi\" \$HOME'\\''s-cycle.wav'"
-    "-x.wav|./-x.wav|./-x-cycle.wav"
+    "tone.wav|tone.wav|tone-cut.wav"
+    "my 'lead' & bass.wav|\"my 'lead' & bass.wav\"|\"my 'lead' & bass-cut.wav\""
+    "say \"hi\" \$HOME's.wav|'say \"hi\" \$HOME'\\''s.wav'|'say \"hi\" \$HOME'\\''s-cut.wav'"
+    "-x.wav|./-x.wav|./-x-cut.wav"
 )
 if command -v sox >/dev/null; then
     for entry in "${recipe_names[@]}"; do
@@ -247,11 +251,21 @@ if command -v sox >/dev/null; then
             fail "$name: the recipe is not from $input to $output: $recipe"
         sh -c "$recipe" 2>run-err.txt || fail "$name: the recipe failed: $recipe: $(cat run-err.txt)"
         [[ "$(cksum <"./$name")" == "$before" ]] || fail "$name: the recipe changed the file it reads"
-        cycle="${name%.wav}-cycle.wav"
+        cycle="${name%.wav}-cut.wav"
         chart "./$cycle" >cycle.svg 2>run-err.txt || fail "$name: $cycle does not convert: $(cat run-err.txt)"
         [[ "$(soxi -s "./$cycle" 2>/dev/null)" == 100 ]] && ! grep -v '^<metadata' cycle.svg | grep -qi cycles &&
             grep -qF '"cycles":0,' cycle.svg ||
             fail "$name: the chart's recipe does not cut one cycle: $(soxi -s "./$cycle") samples, $(grep -ci cycles cycle.svg) lines of cycles"
+        if [[ -z "$runner" ]]; then
+            line="$(sed -n 's/^<text[^>]*>\(fdswave-chart --cycle .*\)<\/text>$/\1/p' tone.svg | xml_unescape)"
+            PATH="$(dirname "$chart_exe"):$PATH" sh -c "$line" 2>run-err.txt ||
+                fail "$name: the made cycle's line failed: $line: $(cat run-err.txt)"
+            made="${name%.wav}-cycle.wav"
+            chart "./$made" >made.svg 2>run-err.txt &&
+                [[ "$(soxi -s "./$made" 2>/dev/null)" == 64 && "$(cksum <"./$name")" == "$before" ]] &&
+                grep -qF '"cycles":0,' made.svg && grep -qF '"table_low":0,"table_high":63,' made.svg ||
+                fail "$name: the line does not make one cycle of 64 samples using every step: $line"
+        fi
         cd .. && rm -rf cut
     done
     # Sounds that sox makes, whose harmonics cross the mean more than once a
@@ -267,9 +281,9 @@ if command -v sox >/dev/null; then
     for sound in organ pulse pluck; do
         chart "$sound.wav" >"$sound.svg" 2>run-err.txt
         recipe="$(sed -n 's/.* data-recipe="\([^"]*\)".*/\1/p' "$sound.svg")"
-        rm -f "$sound-cycle.wav"
+        rm -f "$sound-cut.wav"
         [[ -n "$recipe" ]] && sh -c "$recipe"
-        grep -qF 'data-cycles="440" data-period="200"' "$sound.svg" && [[ "$(soxi -s "$sound-cycle.wav")" == 200 ]] ||
+        grep -qF 'data-cycles="440" data-period="200"' "$sound.svg" && [[ "$(soxi -s "$sound-cut.wav")" == 200 ]] ||
             fail "$sound: not 440 cycles of 200 samples and a cut of 200: $(grep -o 'data-cycles[^>]*' "$sound.svg")"
     done
     # A quiet wave: the chart says how few of the 64 steps its table uses, and
@@ -279,7 +293,7 @@ if command -v sox >/dev/null; then
     # NAME|SOX'S SYNTH|NEW FILE|STEPS OF THE QUIET TABLE
     level_cases=(
         "quiet one cycle.wav|synth 100s sine 441 vol 0.1|quiet one cycle-full.wav|8"
-        "quiet tone.wav|synth 1 sine 441 vol 0.1|quiet tone-cycle.wav|8"
+        "quiet tone.wav|synth 1 sine 441 vol 0.1|quiet tone-cut.wav|8"
         "half a saw.wav|synth 100s sawtooth 441 vol 0.45|half a saw-full.wav|29"
     )
     for entry in "${level_cases[@]}"; do
@@ -308,8 +322,8 @@ if command -v sox >/dev/null; then
     # that of the samples from the start the form gives.
     # NAME|SOX'S SYNTH|THE NEW FILE'S WHAT
     guard_cases=(
-        "lead.wav|synth 1 sawtooth 220 vol 0.9|cycle"
-        "Piano A3 é.wav|synth 1 pluck 220|cycle"
+        "lead.wav|synth 1 sawtooth 220 vol 0.9|cut"
+        "Piano A3 é.wav|synth 1 pluck 220|cut"
         "soft one.wav|synth 100s sine 441 vol 0.1|full"
     )
     for entry in "${guard_cases[@]}"; do
@@ -346,17 +360,40 @@ if command -v sox >/dev/null; then
         rm "$new"
         sh -c "$line" 2>run-err.txt || fail "$name: the line failed with its name free: $(cat run-err.txt)"
         cmp -s "$stem-$what.wav" own.bak || fail "$name: $stem-$what.wav changed"
-        if [[ "$what" == cycle && -x "$converter" ]]; then
+        if [[ "$what" == cut && -x "$converter" ]]; then
             start="$(sed -n 's/.*"start":\([0-9]*\),.*/\1/p' guard.svg)"
             period="$(sed -n 's/.*"period":\([0-9]*\),.*/\1/p' guard.svg)"
-            # The samples from the start on, behind the cut's own header.
-            { head -c 44 "$new"; tail -c +$((45 + 2 * start)) "$name" | head -c $((2 * period)); } >expected.wav
+            # The samples from the start on, behind the cut's own header (dd: a
+            # pipe into head would end its writer with SIGPIPE, a failure here).
+            { head -c 44 "$new"; dd if="$name" bs=2 skip=$((22 + start)) count="$period" 2>/dev/null; } >expected.wav
             [[ "$(soxi -s "$new")" == "$period" ]] && "$converter" "$new" >made.txt &&
                 "$converter" expected.wav >expected.txt && cmp -s made.txt expected.txt ||
                 fail "$name: the line's cycle is not the $period samples from $start: $(cat made.txt)"
         fi
         cd .. && rm -rf guarded
     done
+    # The made cycle's line in a folder that holds NAME-cycle.wav names
+    # NAME-cycle-2.wav; one that appears after the chart was made is kept:
+    # fdswave-chart --cycle refuses in one line.
+    mkdir guarded && cd guarded
+    sox -D -r 44100 -n -b 16 -c 1 "lead.wav" synth 1 sawtooth 220 vol 0.9
+    printf 'the musician'\''s own edit' >lead-cycle.wav
+    cp lead-cycle.wav own.bak
+    chart lead.wav >guard.svg 2>run-err.txt
+    line="$(sed -n 's/^<text[^>]*>\(fdswave-chart --cycle .*\)<\/text>$/\1/p' guard.svg | xml_unescape)"
+    [[ "$line" == "fdswave-chart --cycle lead.wav lead-cycle-2.wav" ]] ||
+        fail "the made cycle's line does not name lead-cycle-2.wav: $line"
+    printf 'made since' >lead-cycle-2.wav
+    cp lead-cycle-2.wav late.bak
+    status=0
+    PATH="$(dirname "$chart_exe"):$PATH" sh -c "$line" 2>run-err.txt || status=$?
+    ((status == 1)) && [[ "$(wc -l <run-err.txt)" == 1 ]] && cmp -s lead-cycle.wav own.bak &&
+        cmp -s lead-cycle-2.wav late.bak ||
+        fail "the made cycle's line replaced a file, or did not refuse in one line: status $status, $(cat run-err.txt)"
+    rm lead-cycle-2.wav
+    PATH="$(dirname "$chart_exe"):$PATH" sh -c "$line" 2>run-err.txt && [[ "$(soxi -s lead-cycle-2.wav)" == 64 ]] ||
+        fail "the made cycle's line failed with its name free: $(cat run-err.txt)"
+    cd .. && rm -rf guarded
     # Long names and a quiet flute: the whole line is in the picture.
     sox -D -r 44100 -n -b 16 -c 1 "My Lead Synth 01.wav" synth 1 sawtooth 220 vol 0.9
     sox -D -r 44100 -n -b 16 -c 1 "Quiet Flute C5.wav" synth 2 sine 523.25 vol 0.2
@@ -373,10 +410,10 @@ if command -v sox >/dev/null; then
         fail "a loud wave: $(grep -F 'The table uses' loud.svg)"
 fi
 # A name that is not UTF-8 cannot be shown: the line stands in input.wav for
-# it and writes input-cycle.wav.
+# it and writes input-cut.wav.
 "$wavgen" --cycles 440 sine 44100 $'tone\xff.wav'
 chart $'tone\xff.wav' >odd-tone.svg 2>run-err.txt
-grep -qE 'data-recipe="sox --no-clobber -D input.wav -b 16 -c 1 -e signed-integer input-cycle.wav trim [0-9]+s 100s"' odd-tone.svg ||
+grep -qE 'data-recipe="sox --no-clobber -D input.wav -b 16 -c 1 -e signed-integer input-cut.wav trim [0-9]+s 100s"' odd-tone.svg ||
     fail "a name that is not UTF-8: $(grep -o 'data-recipe="[^"]*"' odd-tone.svg)"
 
 # Standard output that takes nothing: status 1 and a reason on standard error.
