@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fdswave {
@@ -331,6 +332,51 @@ std::string labels_text(const std::string& heading, const std::string& count) {
     return labels;
 }
 
+// The harmonics' bars, below the text: the note's harmonics 1 to 31 beside
+// the made cycle's, from 0 dB (the loudest) down to HARMONICS_FLOOR_DB, each
+// harmonic a slot of the plot's width with the note's bar on its left.
+constexpr double HARMONICS_GAP = 30;     // from the last line of text to the heading
+constexpr double HARMONICS_TOP = 14;     // from the heading to 0 dB
+constexpr double HARMONICS_HEIGHT = 120; // from 0 dB to the floor
+constexpr double HARMONICS_END = 34;     // from the floor to the picture's end
+constexpr double HARMONICS_FLOOR_DB = -60;
+constexpr double HARMONICS_PANEL = HARMONICS_GAP + HARMONICS_TOP + HARMONICS_HEIGHT + HARMONICS_END;
+
+std::string harmonics_text(const MadeCycle& made, double top) {
+    const double zero = top + HARMONICS_TOP;
+    const auto level_y = [zero](double db) {
+        return zero + std::min(1.0, db / HARMONICS_FLOOR_DB) * HARMONICS_HEIGHT;
+    };
+    std::string out = "<g id=\"harmonics\">\n";
+    append_all(out,
+               {"<text x=\"", number(LEFT), "\" y=\"", number(top),
+                "\">Harmonics 1 to 31 in dB: the note's (grey), the made cycle's (red)</text>\n"});
+    for (const int db : {0, -20, -40, -60}) {
+        const std::string y = number(level_y(db));
+        append_all(out, {"<line x1=\"", number(LEFT), "\" y1=\"", y, "\" x2=\"",
+                         number(LEFT + WIDTH), "\" y2=\"", y, "\" stroke=\"#ddd\"/>\n"});
+        append_all(out, {"<text x=\"", number(LEFT - 6), "\" y=\"", number(level_y(db) + 4),
+                         "\" text-anchor=\"end\">", std::to_string(db), " dB</text>\n"});
+    }
+    const double slot = WIDTH / TABLE_HARMONICS;
+    for (unsigned h = 0; h < TABLE_HARMONICS; ++h) {
+        const double x = LEFT + slot * h;
+        for (const auto& [db, offset, colour] :
+             {std::tuple{made.note[h], 0.15, "#888"}, std::tuple{made.table[h], 0.5, "#d62728"}}) {
+            const double y = level_y(db);
+            append_all(out, {"<rect x=\"", number(x + slot * offset), "\" y=\"", number(y),
+                             "\" width=\"", number(slot * 0.35), "\" height=\"",
+                             number(zero + HARMONICS_HEIGHT - y), "\" fill=\"", colour, "\"/>\n"});
+        }
+        if (h == 0 || (h + 1) % 5 == 0 || h + 1 == TABLE_HARMONICS) {
+            append_all(out, {"<text x=\"", number(x + slot / 2), "\" y=\"",
+                             number(zero + HARMONICS_HEIGHT + 14), "\" text-anchor=\"middle\">",
+                             std::to_string(h + 1), "</text>\n"});
+        }
+    }
+    return out + "</g>\n";
+}
+
 // The picture's width: the least, or wider where a line of text needs it.
 double picture_width(const std::string& heading, const std::vector<BelowLine>& lines) {
     double widest = text_ems(heading, false) * TITLE_FONT_SIZE;
@@ -352,9 +398,10 @@ std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::st
     const std::string heading =
         std::string(name) + ": " + count + " samples in, 64 entries of 6 bits out";
     const std::string width = std::to_string(static_cast<int>(picture_width(heading, lines)));
+    const double last_line =
+        TOP + HEIGHT + BELOW_FIRST + LINE_STEP * static_cast<double>(lines.size() - 1);
     const std::string height = std::to_string(
-        static_cast<int>(TOP + HEIGHT + BELOW_FIRST +
-                         LINE_STEP * static_cast<double>(lines.size() - 1) + BELOW_END));
+        static_cast<int>(last_line + (facts.made.made ? HARMONICS_PANEL : BELOW_END)));
     std::string svg;
     append_all(svg, {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", width, "\" height=\"",
                      height, "\" viewBox=\"0 0 ", width, " ", height,
@@ -367,6 +414,9 @@ std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::st
     svg += plot_text(points, table);
     svg += labels_text(heading, count);
     svg += below_text(lines, facts, shell, TOP + HEIGHT + BELOW_FIRST);
+    if (facts.made.made) {
+        svg += harmonics_text(facts.made, last_line + HARMONICS_GAP);
+    }
     svg += "</svg>\n";
     return svg;
 }
