@@ -171,7 +171,9 @@ std::string reading_json(const WaveFacts& facts) {
     };
     json += pair("made_levels", list(facts.made.levels, 0)) + ",";
     json += pair("note_harmonics", list(facts.made.note, 1)) + ",";
-    json += pair("made_harmonics", list(facts.made.table, 1)) + "}";
+    json += pair("made_harmonics", list(facts.made.table, 1)) + ",";
+    // The made cycle's sample rate: looped, it plays at the note's pitch.
+    json += pair("made_rate", whole(facts.made.made ? cycle_rate(r, facts.rate) : 0)) + "}";
     return json;
 }
 
