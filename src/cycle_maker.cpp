@@ -161,21 +161,33 @@ struct NoteHarmonics {
         aligned{}; // each harmonic, the fundamental's phase taken out, summed
 };
 
-// The transform of the `length` windowed samples at `x` at the frequency of
-// `bin` bins of the frame (Goertzel's recurrence: one multiply a sample).
-Complex frame_bin(const std::vector<double>& x, std::uint32_t bin) {
+// The transform of the windowed samples `x` at bins `first` to `first` +
+// `count` - 1 of the frame: Goertzel's recurrence (one multiply a sample) for
+// every bin at once, sample by sample, so that the bins' chains overlap.
+std::vector<Complex> frame_bins(const std::vector<double>& x, std::uint32_t first,
+                                std::uint32_t count) {
     const auto length = static_cast<std::uint32_t>(x.size());
-    const Complex step = turn(bin, length);
-    const double coefficient = 2 * step.re;
-    double last = 0;
-    double before = 0;
+    std::vector<Complex> steps(count);
+    std::vector<double> coefficient(count);
+    for (std::uint32_t b = 0; b < count; ++b) {
+        steps[b] = turn(first + b, length);
+        coefficient[b] = 2 * steps[b].re;
+    }
+    std::vector<double> last(count, 0);
+    std::vector<double> before(count, 0);
     for (const double v : x) {
-        const double next = v + coefficient * last - before;
-        before = last;
-        last = next;
+        for (std::uint32_t b = 0; b < count; ++b) {
+            const double next = v + coefficient[b] * last[b] - before[b];
+            before[b] = last[b];
+            last[b] = next;
+        }
     }
     // The sum of x[n] e^(-i w n) is e^(i w) last - before.
-    return {step.re * last - before, step.im * last};
+    std::vector<Complex> out(count);
+    for (std::uint32_t b = 0; b < count; ++b) {
+        out[b] = {steps[b].re * last[b] - before[b], steps[b].im * last[b]};
+    }
+    return out;
 }
 
 // Adds one frame of `cycles` cycles at `from`, `length` samples long, with
@@ -192,22 +204,25 @@ void add_frame(const WaveData& wave, std::uint32_t from, const std::vector<doubl
     for (std::uint32_t n = 0; n < length; ++n) {
         x[n] = (wave.sample_store[from + n] - mean) * window[n];
     }
+    // The harmonics below half the sample rate, and their bands' bins, all
+    // in a row (the bands share their edge bins).
+    const std::uint32_t half = cycles / 2;
+    std::uint32_t harmonics = 0;
+    while (harmonics < TABLE_HARMONICS && 2 * ((harmonics + 1) * cycles + half) < length) {
+        ++harmonics;
+    }
+    const std::uint32_t first = cycles - half;
+    const std::vector<Complex> bins = frame_bins(x, first, harmonics * cycles + half + 1 - first);
     std::array<Complex, TABLE_HARMONICS> centre{};
-    for (std::uint32_t h = 1; h <= TABLE_HARMONICS; ++h) {
+    for (std::uint32_t h = 1; h <= harmonics; ++h) {
         const std::uint32_t middle = h * cycles;
-        if (2 * (middle + cycles / 2) >= length) {
-            break; // at or above half the sample rate
-        }
         double power = 0;
-        for (std::uint32_t bin = middle - cycles / 2; bin <= middle + cycles / 2; ++bin) {
-            const Complex value = frame_bin(x, bin);
-            const double weight =
-                bin == middle - cycles / 2 || bin == middle + cycles / 2 ? 0.5 : 1;
+        for (std::uint32_t bin = middle - half; bin <= middle + half; ++bin) {
+            const Complex value = bins[bin - first];
+            const double weight = bin == middle - half || bin == middle + half ? 0.5 : 1;
             power += weight * (value.re * value.re + value.im * value.im);
-            if (bin == middle) {
-                centre[h - 1] = value;
-            }
         }
+        centre[h - 1] = bins[middle - first];
         sum.power[h - 1] += power;
     }
     // The harmonics with the fundamental's phase taken out: h times its turn.
