@@ -173,19 +173,27 @@ std::vector<Complex> frame_bins(const std::vector<double>& x, std::uint32_t firs
         steps[b] = turn(first + b, length);
         coefficient[b] = 2 * steps[b].re;
     }
-    std::vector<double> last(count, 0);
-    std::vector<double> before(count, 0);
-    for (const double v : x) {
-        for (std::uint32_t b = 0; b < count; ++b) {
-            const double next = v + coefficient[b] * last[b] - before[b];
-            before[b] = last[b];
-            last[b] = next;
-        }
-    }
-    // The sum of x[n] e^(-i w n) is e^(i w) last - before.
+    // GROUP bins a pass over the samples, their states in registers.
+    constexpr std::uint32_t GROUP = 8;
     std::vector<Complex> out(count);
-    for (std::uint32_t b = 0; b < count; ++b) {
-        out[b] = {steps[b].re * last[b] - before[b], steps[b].im * last[b]};
+    for (std::uint32_t at = 0; at < count; at += GROUP) {
+        double c[GROUP] = {};
+        double last[GROUP] = {};
+        double before[GROUP] = {};
+        for (std::uint32_t g = 0; g < GROUP && at + g < count; ++g) {
+            c[g] = coefficient[at + g];
+        }
+        for (const double v : x) {
+            for (std::uint32_t g = 0; g < GROUP; ++g) {
+                const double next = v + c[g] * last[g] - before[g];
+                before[g] = last[g];
+                last[g] = next;
+            }
+        }
+        // The sum of x[n] e^(-i w n) is e^(i w) last - before.
+        for (std::uint32_t g = 0; g < GROUP && at + g < count; ++g) {
+            out[at + g] = {steps[at + g].re * last[g] - before[g], steps[at + g].im * last[g]};
+        }
     }
     return out;
 }
