@@ -5,9 +5,11 @@
 // one of 16 bits, asks the chart's reading in the WebAssembly module where one
 // cycle lies and hands that cycle back; the page's thread only shows how far
 // it has come, so it never waits on a long sound, and Stop, Remove and Clear
-// end the worker. The cycle is raised to full scale (unless the user keeps
-// its level) and converted as any chosen file is, on a card of its own that
-// offers it for download.
+// end the worker. Where the reading finds many cycles, the cycle is the one
+// its maker makes of the whole note (the form's made_levels); a sound of one
+// cycle is taken whole and raised to full scale (unless the user keeps its
+// level). Either is converted as any chosen file is, on a card of its own
+// that offers it for download.
 var FdswaveOneCycle = (function () {
   "use strict";
 
@@ -115,8 +117,9 @@ var FdswaveOneCycle = (function () {
   function create(page) {
     const { element, button, announce } = page;
 
-    const WHAT = "Make one cycle decodes the sound here, mixes it to mono, cuts out one cycle where the " +
-      "chart's reading finds it, raises it to full scale and converts that.";
+    const WHAT = "Make one cycle decodes the sound here, mixes it to mono, makes one cycle of the whole note " +
+      "where the chart's reading finds many (its harmonics at their levels, all 64 steps used), or takes a sound " +
+      "of one cycle whole, raised to full scale, and converts that.";
 
     // A Make one cycle button, with a line saying what it does, in `where`.
     function offer(wave, where, said) {
@@ -333,9 +336,17 @@ var FdswaveOneCycle = (function () {
         return;
       }
       const reading = result.reading;
-      const cycle = new Int16Array(result.cycle);
-      const raised = fullScale(cycle);
-      const file = wavFile(raised.samples, result.rate, cycleName(name));
+      // Where the chart's reading finds many cycles, the cycle is the one its
+      // maker makes of the whole note, as fdswave-chart --cycle makes it: the
+      // form's 64 levels, each sample at the centre of its step, at the rate
+      // that plays them at the note's pitch. A sound short enough to be one
+      // cycle is taken whole.
+      const madeOfNote = !result.whole && Array.isArray(reading.made_levels) && reading.made_levels.length === 64;
+      const cycle = madeOfNote ? Int16Array.from(reading.made_levels, (level) => (level - 32) * 1024 + 512)
+        : new Int16Array(result.cycle);
+      const rate = madeOfNote && reading.made_rate > 0 ? reading.made_rate : result.rate;
+      const raised = madeOfNote ? { samples: cycle, gain: 1, peak: 0, made: true } : fullScale(cycle);
+      const file = wavFile(raised.samples, rate, cycleName(name));
       const card = page.addFiles([file], null, { cycleOf: name })[0];
       const from = element("p", "cut-note");
       const described = element("p", "made-from");
@@ -354,14 +365,16 @@ var FdswaveOneCycle = (function () {
       let kept = false;
       const show = () => {
         const samples = kept ? cycle : raised.samples;
-        const made = wavFile(samples, result.rate, file.name);
+        const made = wavFile(samples, rate, file.name);
         if (download.href.startsWith("blob:")) URL.revokeObjectURL(download.href);
         download.href = URL.createObjectURL(made);
         download.download = made.name;
         download.textContent = "Download " + made.name;
         level.textContent = "";
         const peak = "its peak was " + raised.peak + " of 32767";
-        if (raised.gain === 1) {
+        if (raised.made) {
+          level.append("It uses all 64 steps of the table, each sample in the middle of its step.");
+        } else if (raised.gain === 1) {
           level.append("It is at full scale already (" + peak + ").");
         } else if (kept) {
           level.append("Kept at the level it had (" + peak + "), as asked. ");
@@ -384,7 +397,12 @@ var FdswaveOneCycle = (function () {
           : made.name + " is raised to full scale and converted again");
       });
       show();
-      const cyclesWords = result.whole
+      const cyclesWords = madeOfNote
+        ? "One cycle made of the whole note of " + what + ": its harmonics 1 to 31 at their levels over its " +
+          "steady part, nothing above the 31st, in 64 samples at " + rate + " Hz (which play at its pitch), where " +
+          "the chart's reading finds about " + reading.cycles + " cycles in its " + result.frames + " samples at " +
+          result.rate + " Hz: " + pitchWords(reading) + ". "
+        : result.whole
         ? "The whole of " + what + ", " + cycle.length + " samples (" + seconds(cycle.length, result.rate) +
           ") at " + result.rate + " Hz, taken as one cycle: the chart's reading finds no repetition in it, " +
           "and it is short enough to be one. "
@@ -393,8 +411,14 @@ var FdswaveOneCycle = (function () {
           "chart's reading finds about " + reading.cycles + " cycles in its " + result.frames + " samples at " +
           result.rate + " Hz: " + pitchWords(reading) + ". ";
       from.append(cyclesWords, download);
-      card.cut = { start: result.start, period: cycle.length, whole: result.whole };
-      announce(result.whole
+      card.cut = { start: result.start, period: cycle.length, whole: result.whole, made: madeOfNote };
+      // Play lets the made cycle be heard after the note's own cycle.
+      if (madeOfNote && result.cycle && reading.hz > 0) {
+        card.compare = { cut: new Int16Array(result.cycle), rate: result.rate, hertz: reading.hz };
+      }
+      announce(madeOfNote
+        ? file.name + ": one cycle of 64 samples made of the whole note of " + what
+        : result.whole
         ? file.name + ": the whole of " + what + " taken as one cycle of " + cycle.length + " samples"
         : file.name + ": one cycle of " + cycle.length + " samples cut from sample " + result.start);
       for (const text of notes) announce(text);

@@ -16,6 +16,9 @@ var FdswavePlay = (function () {
   const LOWEST = 24; // C1, as a MIDI note number
   const HIGHEST = 96; // C7
   const A4 = 69;
+  // Hearing a made cycle beside its note: the note's own cycle, then the
+  // made wave, each this long.
+  const COMPARE_SECONDS = 1.5;
 
   function frequency(note) {
     return 440 * Math.pow(2, (note - A4) / 12);
@@ -52,11 +55,11 @@ var FdswavePlay = (function () {
     return best;
   }
 
-  // Plays `entries` at `hertz` into `destination` of `context` from now on,
-  // looped: the sound of frame n is the level of entry floor(64 n hertz /
-  // rate) mod 64, with no step between. Returns the source node (stop it to
-  // end the sound).
-  function connectWave(context, entries, hertz, destination) {
+  // Plays `entries` at `hertz` into `destination` of `context` from `when`
+  // (the context's time; 0: now) on, looped: the sound of frame n is the
+  // level of entry floor(64 n hertz / rate) mod 64, with no step between.
+  // Returns the source node (stop it to end the sound).
+  function connectWave(context, entries, hertz, destination, when = 0) {
     const { cycles, frames } = loopShape(context.sampleRate, hertz);
     const buffer = context.createBuffer(1, frames, context.sampleRate);
     const data = buffer.getChannelData(0);
@@ -68,7 +71,7 @@ var FdswavePlay = (function () {
     source.buffer = buffer;
     source.loop = true;
     source.connect(destination);
-    source.start();
+    source.start(when);
     return source;
   }
 
@@ -118,6 +121,7 @@ var FdswavePlay = (function () {
       const now = context.currentTime;
       gain.gain.setTargetAtTime(0, now, 0.005);
       source.stop(now + 0.05);
+      for (const other of playing.others || []) other.stop(now + 0.05);
       setPlaying(playing.wave, false);
       if (!quietly) announce(playing.wave.file.name + " stopped");
       playing = null;
@@ -136,6 +140,36 @@ var FdswavePlay = (function () {
       setPlaying(wave, true);
       announce("Playing " + wave.file.name + " at " + noteName(note) + " (" +
         frequency(note).toFixed(1) + " Hz)");
+    }
+
+    // A made cycle after the note it was made of: the note's own cycle (the
+    // exact cut, `cut` at `rate`, its peak at the made wave's), looped at its
+    // own pitch, then the made wave's `entries` at the note's `hertz`.
+    function compare(wave, entries, { cut, rate, hertz }) {
+      silence(null, true);
+      const audio = audioContext();
+      const gain = audio.createGain();
+      gain.connect(audio.destination);
+      const buffer = audio.createBuffer(1, cut.length, rate);
+      const peak = cut.reduce((most, s) => Math.max(most, Math.abs(s)), 1);
+      buffer.getChannelData(0).set(Float32Array.from(cut, (s) => (s / peak) * VOLUME));
+      const own = audio.createBufferSource();
+      own.buffer = buffer;
+      own.loop = true;
+      own.connect(gain);
+      const now = audio.currentTime;
+      own.start(now);
+      own.stop(now + COMPARE_SECONDS);
+      const made = connectWave(audio, entries, hertz, gain, now + COMPARE_SECONDS);
+      made.stop(now + 2 * COMPARE_SECONDS);
+      const these = { wave: wave, source: made, gain: gain, note: null, hertz: hertz, others: [own] };
+      playing = these;
+      made.onended = () => {
+        if (playing !== these) return;
+        playing = null;
+        if (audio.state === "running") audio.suspend();
+      };
+      announce("Playing the note's own cycle, then " + wave.file.name + ", at " + hertz.toFixed(1) + " Hz");
     }
 
     // A Play button and a note picker below a converted wave's definition.
@@ -166,6 +200,15 @@ var FdswavePlay = (function () {
         if (playing && playing.wave === wave) silence(wave);
         else start(wave, entries, Number(picker.value));
       });
+      if (wave.compare) {
+        // A cycle made of a note: heard after the note's own cycle.
+        const both = element("button", "compare");
+        both.type = "button";
+        both.append(element("span", "label", "Hear the note, then this wave"),
+          element("span", "visually-hidden", " of " + name));
+        both.addEventListener("click", () => compare(wave, entries, wave.compare));
+        controls.append(both);
+      }
       // A new note while it plays: on at once at that pitch.
       picker.addEventListener("change", () => {
         if (playing && playing.wave === wave) start(wave, entries, Number(picker.value));
@@ -176,8 +219,9 @@ var FdswavePlay = (function () {
     // context's state.
     function state() {
       return playing
-        ? { name: playing.wave.file.name, note: noteName(playing.note), hertz: frequency(playing.note),
-            context: context.state, rate: context.sampleRate }
+        ? { name: playing.wave.file.name, note: playing.note === null ? "" : noteName(playing.note),
+            hertz: playing.note === null ? playing.hertz : frequency(playing.note),
+            compare: playing.note === null, context: context.state, rate: context.sampleRate }
         : null;
     }
 

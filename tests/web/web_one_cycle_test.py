@@ -4,16 +4,15 @@
 Make one cycle: a 2-second stereo 24-bit 48 kHz recording of a 441 Hz tone
 (refused by the converter), the same as FLAC, and an organ tone (220 Hz with
 its octave at nearly the same level, 16-bit mono, which converts and is read
-as many cycles) each give a card whose table is within 1 per entry of the
-table that the chart command's sox line and the converter give on the same
-16-bit mono data (sox's mix), cut where that line cuts; the card says where
-and how long, and its download holds the very samples of that cut. The tone
-at 44.1 kHz as Ogg Vorbis and as MP3 is decoded at that rate and cut to one
-cycle of about its period. A file the
+as many cycles) each give a card of the cycle made of the whole note, as the
+chart's line for it (fdswave-chart --cycle) makes it on the same 16-bit mono
+data (sox's mix): 64 samples, each at the centre of its step, all 64 steps
+used, its table within 1 per entry of that line's (the same for the organ),
+at the rate that plays it at the note's pitch; the card says so, and its
+download converts to the table shown. The tone at 44.1 kHz as Ogg Vorbis and
+as MP3 is decoded at that rate and read at about its period. A file the
 browser cannot decode says so on its card; noise gets a plain "no cycle" on
-its own card, and no card is named for a cycle never made. Each cycle is
-raised to full scale (its download holds the cut so raised) and can be kept
-at its level by keyboard, the focus staying on the button.
+its own card, and no card is named for a cycle never made.
 
 Sound files: the header and drop area say what the page takes; M4A, WebM,
 MP4, AIFF and float WAV of a 48 kHz tone are said to be what they are and
@@ -48,6 +47,7 @@ import argparse
 import base64
 import math
 import os
+import re
 import shlex
 import shutil
 import struct
@@ -104,8 +104,31 @@ def reference(args, work, source):
     cut = os.path.join(folder, made[0])
     table = subprocess.run([args.fdswave, cut], capture_output=True, check=True).stdout.decode()
     trim = words[words.index("trim") + 1:]
+    # The cycle made of the whole note, by the chart's first line.
+    line = [text.text for text in chart_texts(chart) if text.text and text.text.startswith("fdswave-chart --cycle ")]
+    assert len(line) == 1, line
+    words = shlex.split(line[0])
+    subprocess.run([args.chart] + words[1:], cwd=folder, check=True)
+    made = os.path.join(folder, words[-1])
+    with open(made, "rb") as wav:
+        made_rate = struct.unpack("<I", wav.read()[24:28])[0]
+    made_table = subprocess.run([args.fdswave, made], capture_output=True, check=True).stdout.decode()
     return {"recipe": recipe, "start": int(trim[0].rstrip("s")), "period": int(trim[1].rstrip("s")),
-            "cycles": int(cycles.get("data-cycles")), "table": table, "samples": data_chunk(cut)}
+            "cycles": int(cycles.get("data-cycles")), "table": table, "samples": data_chunk(cut),
+            "line": line[0], "made_table": made_table, "made_samples": data_chunk(made), "made_rate": made_rate}
+
+
+def chart_texts(chart):
+    return ElementTree.fromstring(chart).iter("{http://www.w3.org/2000/svg}text")
+
+
+def made_period(note):
+    """The note's period as a made cycle's card says it (its pitch words),
+    or a cut's length; 0 when it says neither."""
+    found = re.search(r"\(?([0-9]+\.[0-9]) samples: ", note)
+    if found:
+        return float(found.group(1))
+    return int(note.split(") on, ")[1].split(" ")[0]) if ") on, " in note else 0
 
 
 def check_one_cycle(driver, args, work, downloads):
@@ -132,7 +155,7 @@ def check_one_cycle(driver, args, work, downloads):
     refs = {name: reference(args, work, name) for name in sources}
     for name in sources:
         checks.note("%s: the chart's line: %s (about %d cycles)"
-                    % (name, refs[name]["recipe"], refs[name]["cycles"]))
+                    % (name, refs[name]["line"], refs[name]["cycles"]))
 
     lossy = ["recording.ogg", "recording.mp3"]
     chosen = sources + lossy + ["garbled.wav", "noise.wav"]
@@ -170,89 +193,60 @@ def check_one_cycle(driver, args, work, downloads):
         if item is None:
             check(False, name + ": a card")
             continue
-        # Made at full scale: the cut's samples raised so that the largest
-        # reaches 32767, as the page says.
-        wanted = struct.unpack("<%dh" % (len(ref["samples"]) // 2), ref["samples"])
-        peak = max(abs(v) for v in wanted)
-        raised = struct.pack("<%dh" % len(wanted), *[max(-32768, min(32767, math.floor(v * 32767 / peak + 0.5)))
-                                                      for v in wanted])
         level = card_text(item, ".level-note") or ""
-        check(level.startswith("Raised to full scale, so that the table uses its 64 steps: its peak was %d of "
-                               "32767" % peak),
-              name + ": says it was raised to full scale, and from which peak", level)
-        got = download_cycle(item, name, downloads)
-        check(got == raised, name + ": its download holds the cut raised to full scale",
-              "%r vs %r" % (got and got[:16], raised[:16]))
-        definition = card_text(item, "pre.definition")
-        if got is not None:
-            converted = subprocess.run([args.fdswave, os.path.join(downloads, name)], capture_output=True,
-                                       check=False).stdout.decode()
-            check(converted == unnumbered(definition), name + ": the raised download converts to the table shown",
-                  converted + "\n" + repr(definition))
-            raised_tables[name] = entries_of(definition or "{}")
-            entries = entries_of(definition or "{}")
-            check(len(entries) == 64 and max(entries) - min(entries) + 1 >= 60,
-                  name + ": its table uses %d of the 64 steps" % (max(entries) - min(entries) + 1))
-        # Kept at its level, by keyboard: the focus stays on the button.
-        keep = item.find_element(By.CSS_SELECTOR, "button.keep-level")
-        check(keep.accessible_name == "Keep the level as it was of " + name, name + ": offers to keep its level",
-              keep.accessible_name)
-        keep.send_keys(Keys.ENTER)
-        check(driver.switch_to.active_element == keep, name + ": the focus stays on the level's button")
-        browser.wait_settled(driver)
-        check((card_text(item, ".level-note") or "").startswith("Kept at the level it had (its peak was %d of 32767)"
-                                                               % peak)
-              and card_text(item, "button.keep-level .label") == "Raise it to full scale",
-              name + ": says it keeps the level, and offers to raise it again", card_text(item, ".level-note"))
-        definition = card_text(item, "pre.definition")
-        note = card_text(item, ".cut-note") or ""
-        shown = entries_of(definition) if definition else []
-        want = entries_of(ref["table"])
-        worst = max((abs(a - b) for a, b in zip(shown, want)), default=99)
-        check(len(shown) == 64 and worst <= 1,
-              "%s: kept at its level, its table is within 1 per entry of the chart's cut's (%d at most)"
-              % (name, worst), repr(definition) + "\n" + repr(ref["table"]))
-        seconds_at = ref["start"] / (44100 if source == "organ.wav" else 48000)
-        # Seconds as the page shows them: five decimals below 0.1 s, else three.
-        shown_at = ("%.5f" if seconds_at < 0.1 else "%.3f") % seconds_at
-        check(("cut from sample %d (%s s) on, %d samples" % (ref["start"], shown_at, ref["period"]))
-              in note and ("about %d cycles" % ref["cycles"]) in note and source in note,
-              name + ": says where the cycle was cut and how long it is, as the chart's line cuts",
-              note)
-        svg = item.find_elements(By.CSS_SELECTOR, ".chart svg")
-        check(bool(svg) and item.find_elements(By.CSS_SELECTOR, ".chart #cycles") == [],
-              name + ": its chart is drawn, and reads one cycle, not many")
-        check(any(line.startswith(name + ": one cycle of %d samples cut from sample %d"
-                                  % (ref["period"], ref["start"])) for line in said),
-              name + ": the cut is announced", "\n".join(said))
+        check(level == "It uses all 64 steps of the table, each sample in the middle of its step."
+              and not item.find_elements(By.CSS_SELECTOR, "button.keep-level"),
+              name + ": says it uses all 64 steps, and offers no other level", level)
         link = item.find_element(By.CSS_SELECTOR, "a.download-cycle")
         check(link.get_attribute("download") == name and link.accessible_name == "Download " + name,
               name + ": offers the one-cycle WAV for download under its name")
         target = os.path.join(downloads, name)
         got = download_cycle(item, name, downloads)
-        check(got == ref["samples"],
-              name + ": the download holds the very samples that the chart's line cuts (%d bytes)"
-              % len(ref["samples"]), "%r vs %r" % (got and got[:16], ref["samples"][:16]))
-        if got is not None:
-            converted = subprocess.run([args.fdswave, target], capture_output=True,
-                                       check=False).stdout.decode()
-            check(converted == unnumbered(definition), name + ": the download converts to the table shown",
-                  converted + "\n" + repr(definition))
+        samples = struct.unpack("<%dh" % (len(got) // 2), got) if got else ()
+        check(len(samples) == 64 and all((v - 512) % 1024 == 0 for v in samples),
+              name + ": its download is 64 samples, each at the centre of its step", repr(samples))
+        with open(target, "rb") as wav:
+            rate = struct.unpack("<I", wav.read()[24:28])[0]
+        check(abs(rate - ref["made_rate"]) <= 1,
+              "%s: at %d Hz, which plays it at the note's pitch (the chart's line: %d Hz)"
+              % (name, rate, ref["made_rate"]))
+        definition = card_text(item, "pre.definition")
+        converted = subprocess.run([args.fdswave, target], capture_output=True, check=False).stdout.decode()
+        check(converted == unnumbered(definition), name + ": the download converts to the table shown",
+              converted + "\n" + repr(definition))
+        shown = entries_of(definition) if definition else []
+        want = entries_of(ref["made_table"])
+        worst = max((abs(a - b) for a, b in zip(shown, want)), default=99)
+        check(len(shown) == 64 and min(shown) == 0 and max(shown) == 63 and worst <= 1
+              and (worst == 0 or source != "organ.wav"),
+              "%s: its table uses all 64 steps, within %d per entry of the chart's line's" % (name, worst),
+              repr(definition) + "\n" + repr(ref["made_table"]))
+        raised_tables[name] = shown
+        note = card_text(item, ".cut-note") or ""
+        check(note.startswith("One cycle made of the whole note of " + source + ": its harmonics 1 to 31")
+              and ("about %d cycles" % ref["cycles"]) in note and abs(made_period(note) - ref["period"]) <= 1,
+              name + ": says it was made of the whole note, of about so many cycles of about its period", note)
+        svg = item.find_elements(By.CSS_SELECTOR, ".chart svg")
+        check(bool(svg) and item.find_elements(By.CSS_SELECTOR, ".chart #cycles") == [],
+              name + ": its chart is drawn, and reads one cycle, not many")
+        check(any(line.startswith(name + ": one cycle of 64 samples made of the whole note of " + source)
+                  for line in said),
+              name + ": the made cycle is announced", "\n".join(said))
 
     # Lossy: the same tone at 44.1 kHz, decoded by the browser's MP3 and Ogg
-    # decoders at that rate, is cut to one cycle of 44100 / 441 = 100 samples,
-    # or one more or less, and its table is near the WAV's (both raised).
+    # decoders at that rate, is read at a period of 44100 / 441 = 100 samples,
+    # or one more or less, and its made table is near the WAV's.
     tone = raised_tables.get("tone-cycle.wav", [])
     for item, source in zip(cycle_cards[3:5], lossy):
         definition = card_text(item, "pre.definition")
         note = card_text(item, ".cut-note") or ""
         shown = entries_of(definition) if definition else []
         worst = max((abs(a - b) for a, b in zip(shown, tone)), default=99)
-        length = [int(word) for word in note.split(") on, ")[1].split(" ")[:1]] if ") on, " in note else []
-        check(source in note and "samples at 44100 Hz" in note and length and 99 <= length[0] <= 101
+        length = made_period(note)
+        check(source in note and "samples at 44100 Hz" in note and 99 <= length <= 101
               and len(shown) == 64 and worst <= 3,
-              "%s: decoded and cut to one cycle of %s samples, its table within %d of the WAV's"
-              % (source, length and length[0], worst), note + "\n" + repr(definition))
+              "%s: decoded and read at a period of %s samples, its made table within %d of the WAV's"
+              % (source, length, worst), note + "\n" + repr(definition))
 
     garbled = card(driver, "garbled.wav")
     error = card_text(garbled, ".one-cycle .error") or ""
@@ -281,7 +275,9 @@ def numbers_in_boxes(driver):
 def cycle_of(driver, name):
     """The card of the cycle made of NAME's sound."""
     for item in driver.find_elements(By.CSS_SELECTOR, "#waves > li"):
-        if (card_text(item, ".cut-note") or "").startswith("One cycle of " + name + ","):
+        note = card_text(item, ".cut-note") or ""
+        if note.startswith("One cycle of " + name + ",") or note.startswith("One cycle made of the whole note of "
+                                                                            + name + ":"):
             return item
     return None
 
@@ -377,9 +373,9 @@ def sound_cards(driver, args, work, downloads, axe):
         made = cycle_of(driver, name)
         origin = card_text(made, ".made-from") or "" if made else ""
         cut = card_text(made, ".cut-note") or "" if made else ""
-        length = int(cut.split(") on, ")[1].split(" ")[0]) if ") on, " in cut else 0
+        length = made_period(cut)
         check(made is not None and ("at 48000 Hz (" + kinds[name][1]) in origin and 108 <= length <= 110,
-              "%s: decoded at 48000 Hz (%s), cut to one cycle of %d samples" % (name, kinds[name][1], length),
+              "%s: decoded at 48000 Hz (%s), read at a period of %s samples" % (name, kinds[name][1], length),
               origin + "\n" + cut)
     made = card(driver, "export-cycle.wav")
     note = card_text(made, ".cut-note") or "" if made else ""
@@ -401,7 +397,7 @@ def sound_cards(driver, args, work, downloads, axe):
         browser.wait_settled(driver)
         made = card(driver, "opposite-cycle.wav")
         cut = card_text(made, ".cut-note") or "" if made else ""
-        check(cut.startswith("One cycle of the left channel of opposite.wav")
+        check(cut.startswith("One cycle made of the whole note of the left channel of opposite.wav")
               and "its left channel alone" in (card_text(made, ".made-from") or ""),
               "opposite.wav: its left channel alone gives a cycle", cut)
     short = card_text(card(driver, "short.flac"), ".short-note") or ""
@@ -438,8 +434,8 @@ def main_thread_watch(driver):
 
 def long_sounds(driver, args, work, axe):
     """Five minutes of a 220 Hz note at 48 kHz in stereo, as FLAC and as M4A,
-    quiet: each gives a full-scale cycle within one sample of 48000 / 220
-    samples, the page's thread free meanwhile (logged); Stop, Remove and
+    quiet: each gives a cycle that uses all 64 steps, read within one sample
+    of 48000 / 220 samples, the page's thread free meanwhile (logged); Stop, Remove and
     Clear end the making."""
     path = lambda name: os.path.join(work, name)
     subprocess.run([args.sox, "-D", "-n", "-r", "48000", "-b", "16", "-c", "2", path("long.flac"), "synth",
@@ -465,10 +461,11 @@ def long_sounds(driver, args, work, axe):
         check(any(text.startswith("Decoding " + name + "…") for text in statuses),
               name + ": its progress is shown as it decodes", repr(statuses[:5]))
         cut = card_text(cycle, ".cut-note") or "" if cycle else ""
-        length = int(cut.split(") on, ")[1].split(" ")[0]) if ") on, " in cut else 0
+        length = made_period(cut)
         level = card_text(cycle, ".level-note") or "" if cycle else ""
-        check(abs(length - period) <= 1 and level.startswith("Raised to full scale"),
-              "%s: a full-scale cycle of %d samples, the note's period being %.2f" % (name, length, period),
+        check(abs(length - period) <= 1 and level.startswith("It uses all 64 steps"),
+              "%s: a cycle that uses all 64 steps, read at a period of %s samples, the note's being %.2f"
+              % (name, length, period),
               cut + "\n" + level)
         checks.note("%s: the longest task of the page's thread while making one cycle: %.0f ms by the Long "
                     "Tasks API (0: none of 50 ms or more), %.0f ms between ticks of a 5 ms timer"
@@ -622,6 +619,21 @@ def check_play(driver, made):
           "after Stop the audio context is suspended and the button says Play again",
           driver.execute_script("return FdswavePlay.contextState()"))
 
+    # A cycle made of a note: heard after the note's own cycle, at its pitch,
+    # by keyboard; it ends by itself.
+    organ = card(driver, "organ-cycle.wav")
+    both = organ.find_elements(By.CSS_SELECTOR, "button.compare") if organ else []
+    check(len(both) == 1 and both[0].accessible_name == "Hear the note, then this wave of organ-cycle.wav",
+          "a made cycle offers to be heard after its note", both and both[0].accessible_name)
+    if both:
+        both[0].send_keys(Keys.ENTER)
+        state = play_state(driver)
+        check(state is not None and state["name"] == "organ-cycle.wav" and state["compare"]
+              and abs(state["hertz"] - 220) < 1
+              and any(line.startswith("Playing the note's own cycle, then organ-cycle.wav, at 22")
+                      for line in all_announced(driver)),
+              "Enter plays the note's own cycle, then the made wave, at the note's pitch", repr(state))
+        check(wait_for(lambda: play_state(driver) is None, 6), "the two end by themselves", repr(play_state(driver)))
     second = card(driver, converted[1])
     second.find_element(By.CSS_SELECTOR, "button.play").send_keys(Keys.ENTER)
     first.find_element(By.CSS_SELECTOR, "button.play").send_keys(Keys.ENTER)
