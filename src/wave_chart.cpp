@@ -131,7 +131,7 @@ constexpr double TITLE_FONT_SIZE = 14;
 // Lines below the legend: the first this far below the plot, each next one
 // this far below the one before, the image ending this far below the last.
 constexpr double BELOW_FIRST = 64;
-constexpr double LINE_STEP = 18;
+constexpr double ROW_STEP = 18;
 constexpr double BELOW_END = 16;
 
 // An upper bound of the width of `text` in ems, drawn in sans-serif or
@@ -263,7 +263,7 @@ std::string below_text(const std::vector<BelowLine>& lines, const WaveFacts& fac
         }
         append_all(below, {"<text x=\"", number(LEFT), "\" y=\"", number(line_y), "\"",
                            line.attributes, ">", xml_text(line.text), "</text>\n"});
-        line_y += LINE_STEP;
+        line_y += ROW_STEP;
     }
     return below + (group.empty() ? "" : "</g>\n");
 }
@@ -348,9 +348,8 @@ std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::st
     const std::string heading =
         std::string(name) + ": " + count + " samples in, 64 entries of 6 bits out";
     const std::string width = std::to_string(static_cast<int>(picture_width(heading, lines)));
-    const std::string height = std::to_string(
-        static_cast<int>(TOP + HEIGHT + BELOW_FIRST +
-                         LINE_STEP * static_cast<double>(lines.size() - 1) + BELOW_END));
+    const std::string height = std::to_string(static_cast<int>(
+        TOP + HEIGHT + BELOW_FIRST + ROW_STEP * static_cast<double>(lines.size() - 1) + BELOW_END));
     std::string svg;
     append_all(svg, {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", width, "\" height=\"",
                      height, "\" viewBox=\"0 0 ", width, " ", height,

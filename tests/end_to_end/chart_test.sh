@@ -350,7 +350,8 @@ if command -v sox >/dev/null; then
             start="$(sed -n 's/.*"start":\([0-9]*\),.*/\1/p' guard.svg)"
             period="$(sed -n 's/.*"period":\([0-9]*\),.*/\1/p' guard.svg)"
             # The samples from the start on, behind the cut's own header.
-            { head -c 44 "$new"; tail -c +$((45 + 2 * start)) "$name" | head -c $((2 * period)); } >expected.wav
+            # (sox writes the 44-byte header of plain PCM, as the source has.)
+            { head -c 44 "$new"; dd if="$name" bs=2 skip=$((22 + start)) count="$period" status=none; } >expected.wav
             [[ "$(soxi -s "$new")" == "$period" ]] && "$converter" "$new" >made.txt &&
                 "$converter" expected.wav >expected.txt && cmp -s made.txt expected.txt ||
                 fail "$name: the line's cycle is not the $period samples from $start: $(cat made.txt)"
@@ -392,4 +393,4 @@ if command -v python3 >/dev/null; then
 fi
 
 ((failures == 0)) || exit 1
-echo "the README's picture, ${#cases[@]} refusals, ${#cycle_cases[@]} cycle readings, ${#form_cases[@]} forms, levels and the recipe, names, a long wave and a full disk: as expected"
+echo "the README's picture, ${#cases[@]} refusals, ${#cycle_cases[@]} cycle readings, ${#form_cases[@]} forms, levels and the recipe, lines in guarded folders, names, a long wave, no clipped text and a full disk: as expected"
