@@ -387,9 +387,30 @@ if [[ -w /dev/full ]]; then
     ((status == 1)) && [[ -s err ]] || fail "a full disk: status $status, standard error: $(cat err)"
 fi
 
-# No text of any chart drawn here is wider than its picture.
+# No text of any chart drawn here is wider than its picture. The data-
+# attributes, the old form that saved charts hold, say what the form says.
 if command -v python3 >/dev/null; then
     python3 "$here/chart_text_extent.py" ./*.svg || fail "a chart's text is clipped"
+    python3 - ./*.svg <<'CHECK' || fail "a chart's data- attributes differ from its form"
+import json, sys
+from xml.etree import ElementTree
+SVG = "{http://www.w3.org/2000/svg}"
+differ = 0
+for path in sys.argv[1:]:
+    root = ElementTree.parse(path).getroot()
+    form = json.loads(root.find(SVG + "metadata[@id='fdswave-reading']").text)
+    cycles = root.find(SVG + "g[@id='cycles']")
+    level = root.find(SVG + "g[@id='level']")
+    got = {"cycles": cycles is not None and (int(cycles.get("data-cycles")), int(cycles.get("data-period")),
+                                             int(cycles.get("data-start")), cycles.get("data-recipe")),
+           "level": level is not None and level.get("data-recipe")}
+    want = {"cycles": form["cycles"] > 0 and (form["cycles"], form["period"], form["start"], form["cut_line_posix"]),
+            "level": form["quiet"] and form["cycles"] == 0 and form["raise_line_posix"]}
+    if got != want:
+        print("%s: data- attributes %r, the form %r" % (path, got, want))
+        differ += 1
+sys.exit(1 if differ else 0)
+CHECK
 fi
 
 ((failures == 0)) || exit 1
