@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -202,9 +203,11 @@ std::vector<BelowLine> below_lines(const WaveFacts& facts, Shell shell) {
     std::vector<BelowLine> lines;
     const double room = LEAST_PICTURE_WIDTH - LEFT - RIGHT_MARGIN;
     const auto prose = [&](const char* group, const char* attributes, const std::string& text) {
-        for (const std::string& piece : wrapped(text, room)) {
-            lines.push_back({group, attributes, piece, false});
-        }
+        const std::vector<std::string> pieces = wrapped(text, room);
+        std::transform(pieces.begin(), pieces.end(), std::back_inserter(lines),
+                       [&](const std::string& piece) {
+                           return BelowLine{group, attributes, piece, false};
+                       });
     };
     const bool quiet = quiet_peak(facts.peak);
     if (quiet) {

@@ -296,7 +296,7 @@ def check_windows_lines(driver, page_url, args, path, reports):
                     li[0].querySelector('figcaption.cycles code').textContent,
                     li[1].querySelector('dd.fix').textContent, li[1].querySelector('dd.shell').textContent];""")
         windows = platform == "Win32"
-        line = ('sox -D "my tone.wav" -b 16 -c 1 -e signed-integer "my tone-cycle.wav" trim %ds %ds'
+        line = ('sox --no-clobber -D "my tone.wav" -b 16 -c 1 -e signed-integer "my tone-cycle.wav" trim %ds %ds'
                 % (form["start"], form["period"]))
         words = ("\"100% lead's.wav\"", "\"100% lead's-cycle.wav\"") if windows else \
             ("'100% lead'\\''s.wav'", "'100% lead'\\''s-cycle.wav'")
