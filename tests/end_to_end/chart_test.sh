@@ -363,6 +363,11 @@ if command -v sox >/dev/null; then
     sox -D -r 44100 -n -b 16 -c 1 "Quiet Flute C5.wav" synth 2 sine 523.25 vol 0.2
     chart "My Lead Synth 01.wav" >long-name.svg 2>run-err.txt
     chart "Quiet Flute C5.wav" >flute.svg 2>run-err.txt
+    # Letters from outside the font, and a quiet one-cycle wave's raise line.
+    cp "My Lead Synth 01.wav" "シンセのリード 長い名前のテスト 01.wav"
+    chart "シンセのリード 長い名前のテスト 01.wav" >japanese.svg 2>run-err.txt
+    sox -D -r 44100 -n -b 16 -c 1 "A Quiet Single Cycle Exported From My Synth 01.wav" synth 100s sine 441 vol 0.1
+    chart "A Quiet Single Cycle Exported From My Synth 01.wav" >quiet-cycle.svg 2>run-err.txt
     line="$(sed -n 's/.* data-recipe="\([^"]*\)".*/\1/p' long-name.svg | xml_unescape)"
     ((${#line} >= 104)) || fail "the long name's cut line is only ${#line} characters: $line"
     grep -qF "trim $(sed -n 's/.*"start":\([0-9]*\),.*/\1/p' flute.svg)s 84s gain -n -0.1</text>" flute.svg ||
