@@ -188,22 +188,13 @@ std::uint32_t header_sample_rate(std::FILE* stream) {
         std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0) {
         return 0;
     }
-    // The chunks up to "fmt ", as the walk skips them; each turn reads 8 bytes,
-    // so the search ends at the end of the file.
-    for (;;) {
-        unsigned char chunk[8] = {};
-        if (std::fread(chunk, 1, 8, stream) != 8) {
-            return 0;
-        }
-        const std::uint32_t size = little_endian32(chunk + 4);
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            unsigned char fields[8] = {};
-            return std::fread(fields, 1, 8, stream) == 8 ? little_endian32(fields + 4) : 0;
-        }
-        if (platform::seek_forward(stream, std::uint64_t{size} + (size & 1u)) != 0) {
-            return 0;
-        }
-    }
+    std::uint32_t size = 0;
+    unsigned char fields[8] = {};
+    // The format tag, the channels, then the rate.
+    return search_chunk(stream, "fmt ", size) == ChunkSearch::found &&
+                   std::fread(fields, 1, 8, stream) == 8
+               ? little_endian32(fields + 4)
+               : 0;
 }
 
 } // namespace fdswave

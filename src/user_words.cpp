@@ -91,7 +91,7 @@ std::string shell_word(std::string_view name, Shell shell) {
     if (!name_shows(name)) {
         return "input.wav";
     }
-    const std::string word = name.front() == '-' ? "./" + std::string(name) : std::string(name);
+    std::string word = name.front() == '-' ? "./" + std::string(name) : std::string(name);
     const auto any_of = [&word](auto&& test) {
         return std::any_of(word.begin(), word.end(), test);
     };

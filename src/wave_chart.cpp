@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -132,7 +133,7 @@ constexpr double TITLE_FONT_SIZE = 14;
 // Lines below the legend: the first this far below the plot, each next one
 // this far below the one before, the image ending this far below the last.
 constexpr double BELOW_FIRST = 64;
-constexpr double LINE_STEP = 18;
+constexpr double ROW_STEP = 18;
 constexpr double BELOW_END = 16;
 
 // An upper bound of the width of `text` in ems, drawn in sans-serif or
@@ -203,9 +204,11 @@ std::vector<BelowLine> below_lines(const WaveFacts& facts, Shell shell) {
     std::vector<BelowLine> lines;
     const double room = LEAST_PICTURE_WIDTH - LEFT - RIGHT_MARGIN;
     const auto prose = [&](const char* group, const char* attributes, const std::string& text) {
-        for (const std::string& piece : wrapped(text, room)) {
-            lines.push_back({group, attributes, piece, false});
-        }
+        const std::vector<std::string> pieces = wrapped(text, room);
+        std::transform(pieces.begin(), pieces.end(), std::back_inserter(lines),
+                       [&](const std::string& piece) {
+                           return BelowLine{group, attributes, piece, false};
+                       });
     };
     const bool quiet = quiet_peak(facts.peak);
     if (quiet) {
@@ -268,7 +271,7 @@ std::string below_text(const std::vector<BelowLine>& lines, const WaveFacts& fac
         }
         append_all(below, {"<text x=\"", number(LEFT), "\" y=\"", number(line_y), "\"",
                            line.attributes, ">", xml_text(line.text), "</text>\n"});
-        line_y += LINE_STEP;
+        line_y += ROW_STEP;
     }
     return below + (group.empty() ? "" : "</g>\n");
 }
@@ -399,7 +402,7 @@ std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::st
         std::string(name) + ": " + count + " samples in, 64 entries of 6 bits out";
     const std::string width = std::to_string(static_cast<int>(picture_width(heading, lines)));
     const double last_line =
-        TOP + HEIGHT + BELOW_FIRST + LINE_STEP * static_cast<double>(lines.size() - 1);
+        TOP + HEIGHT + BELOW_FIRST + ROW_STEP * static_cast<double>(lines.size() - 1);
     const std::string height = std::to_string(
         static_cast<int>(last_line + (facts.made.made ? HARMONICS_PANEL : BELOW_END)));
     std::string svg;

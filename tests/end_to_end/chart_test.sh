@@ -180,8 +180,9 @@ done
 # The words, whole, of a440.wav: as the library makes them (its unit tests).
 words='"cycle_peak":32758,"quiet":false,"steps_words":"64 of the 64 steps (0 to 63)","pitch_words":"100.2 samples: 440.0 Hz, A4 +0 cents","cut_raises":false,"cycle_name":"a440-cycle.wav","cut_line_posix":"sox --no-clobber -D a440.wav -b 16 -c 1 -e signed-integer a440-cut.wav trim 4110s 100s","cut_line_cmd":"sox --no-clobber -D a440.wav -b 16 -c 1 -e signed-integer a440-cut.wav trim 4110s 100s","full_name":"a440-full.wav","raise_line_posix":"sox --no-clobber -D a440.wav a440-full.wav gain -n -0.1","raise_line_cmd":"sox --no-clobber -D a440.wav a440-full.wav gain -n -0.1","cut_name":"a440-cut.wav","cycle_line_posix":"fdswave-chart --cycle a440.wav a440-cycle.wav","cycle_line_cmd":"fdswave-chart --cycle a440.wav a440-cycle.wav","made_levels":['
 chart a440.wav >form.svg 2>run-err.txt
-# (the made cycle's levels and harmonics, which its own tests hold, follow)
-[[ "$(sed -n 2p form.svg)" == *",\"peak\":32767,$words"*"]}</metadata>" ]] ||
+# (the made cycle's levels and harmonics, which its own tests hold, follow, and its rate,
+# 64 x 440 Hz)
+[[ "$(sed -n 2p form.svg)" == *",\"peak\":32767,$words"*"],\"made_rate\":28160}</metadata>" ]] ||
     fail "a440.wav: the form's words are not $words: $(sed -n 2p form.svg)"
 
 # On Windows the cut line is for cmd: names in its double quotes.
@@ -363,9 +364,9 @@ if command -v sox >/dev/null; then
         if [[ "$what" == cut && -x "$converter" ]]; then
             start="$(sed -n 's/.*"start":\([0-9]*\),.*/\1/p' guard.svg)"
             period="$(sed -n 's/.*"period":\([0-9]*\),.*/\1/p' guard.svg)"
-            # The samples from the start on, behind the cut's own header (dd: a
-            # pipe into head would end its writer with SIGPIPE, a failure here).
-            { head -c 44 "$new"; dd if="$name" bs=2 skip=$((22 + start)) count="$period" 2>/dev/null; } >expected.wav
+            # The samples from the start on, behind the cut's own header.
+            # (sox writes the 44-byte header of plain PCM, as the source has.)
+            { head -c 44 "$new"; dd if="$name" bs=2 skip=$((22 + start)) count="$period" status=none; } >expected.wav
             [[ "$(soxi -s "$new")" == "$period" ]] && "$converter" "$new" >made.txt &&
                 "$converter" expected.wav >expected.txt && cmp -s made.txt expected.txt ||
                 fail "$name: the line's cycle is not the $period samples from $start: $(cat made.txt)"
@@ -399,6 +400,11 @@ if command -v sox >/dev/null; then
     sox -D -r 44100 -n -b 16 -c 1 "Quiet Flute C5.wav" synth 2 sine 523.25 vol 0.2
     chart "My Lead Synth 01.wav" >long-name.svg 2>run-err.txt
     chart "Quiet Flute C5.wav" >flute.svg 2>run-err.txt
+    # Letters from outside the font, and a quiet one-cycle wave's raise line.
+    cp "My Lead Synth 01.wav" "シンセのリード 長い名前のテスト 01.wav"
+    chart "シンセのリード 長い名前のテスト 01.wav" >japanese.svg 2>run-err.txt
+    sox -D -r 44100 -n -b 16 -c 1 "A Quiet Single Cycle Exported From My Synth 01.wav" synth 100s sine 441 vol 0.1
+    chart "A Quiet Single Cycle Exported From My Synth 01.wav" >quiet-cycle.svg 2>run-err.txt
     line="$(sed -n 's/.* data-recipe="\([^"]*\)".*/\1/p' long-name.svg | xml_unescape)"
     ((${#line} >= 104)) || fail "the long name's cut line is only ${#line} characters: $line"
     grep -qF "trim $(sed -n 's/.*"start":\([0-9]*\),.*/\1/p' flute.svg)s 84s gain -n -0.1</text>" flute.svg ||
@@ -423,10 +429,31 @@ if [[ -w /dev/full ]]; then
     ((status == 1)) && [[ -s err ]] || fail "a full disk: status $status, standard error: $(cat err)"
 fi
 
-# No text of any chart drawn here is wider than its picture.
+# No text of any chart drawn here is wider than its picture. The data-
+# attributes, the old form that saved charts hold, say what the form says.
 if command -v python3 >/dev/null; then
     python3 "$here/chart_text_extent.py" ./*.svg || fail "a chart's text is clipped"
+    python3 - ./*.svg <<'CHECK' || fail "a chart's data- attributes differ from its form"
+import json, sys
+from xml.etree import ElementTree
+SVG = "{http://www.w3.org/2000/svg}"
+differ = 0
+for path in sys.argv[1:]:
+    root = ElementTree.parse(path).getroot()
+    form = json.loads(root.find(SVG + "metadata[@id='fdswave-reading']").text)
+    cycles = root.find(SVG + "g[@id='cycles']")
+    level = root.find(SVG + "g[@id='level']")
+    got = {"cycles": cycles is not None and (int(cycles.get("data-cycles")), int(cycles.get("data-period")),
+                                             int(cycles.get("data-start")), cycles.get("data-recipe")),
+           "level": level is not None and level.get("data-recipe")}
+    want = {"cycles": form["cycles"] > 0 and (form["cycles"], form["period"], form["start"], form["cut_line_posix"]),
+            "level": form["quiet"] and form["cycles"] == 0 and form["raise_line_posix"]}
+    if got != want:
+        print("%s: data- attributes %r, the form %r" % (path, got, want))
+        differ += 1
+sys.exit(1 if differ else 0)
+CHECK
 fi
 
 ((failures == 0)) || exit 1
-echo "the README's picture, ${#cases[@]} refusals, ${#cycle_cases[@]} cycle readings, ${#form_cases[@]} forms, levels and the recipe, names, a long wave and a full disk: as expected"
+echo "the README's picture, ${#cases[@]} refusals, ${#cycle_cases[@]} cycle readings, ${#form_cases[@]} forms, levels and the recipe, lines in guarded folders, names, a long wave, no clipped text and a full disk: as expected"
