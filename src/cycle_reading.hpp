@@ -22,6 +22,9 @@
 // which the lags need) and three give a reading of two and three cycles. The
 // count is the file's length divided by the period, so it includes any
 // silence before or after the tone.
+//
+// cycle_reading_steps.hpp holds the steps one by one, with the values they
+// go by and why.
 #pragma once
 
 #include "wave_input.hpp"
