@@ -73,8 +73,9 @@ class Sound:
     """One file of the table: its name, its samples and the period that is
     right for it (0: no reading is right)."""
 
-    def __init__(self, name, samples, nominal_period, family):
+    def __init__(self, name, samples, nominal_period, family, rate=RATE):
         self.name = name
+        self.rate = rate
         self.samples = samples
         self.nominal_period = nominal_period
         self.family = family
@@ -121,15 +122,15 @@ def renderer():
     fluidsynth = shutil.which("fluidsynth")
     soundfont = next((s for s in SOUNDFONTS if os.path.exists(s)), None)
     if fluidsynth and soundfont:
-        def render(midi, wav, reverb):
+        def render(midi, wav, reverb, rate=RATE):
             subprocess.run([fluidsynth, "-ni", "-q", "-g", "0.6", "-R", "1" if reverb else "0", "-C", "0",
-                            "-r", str(RATE), "-O", "s16", "-T", "wav", "-F", wav, soundfont, midi],
+                            "-r", str(rate), "-O", "s16", "-T", "wav", "-F", wav, soundfont, midi],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return render, "fluidsynth with " + os.path.basename(soundfont)
     timidity = shutil.which("timidity")
     if timidity and os.path.exists(FREEPATS_CONFIG):
-        def render(midi, wav, reverb):
-            subprocess.run([timidity, "-c", FREEPATS_CONFIG, "-Ow1S", "-s", str(RATE),
+        def render(midi, wav, reverb, rate=RATE):
+            subprocess.run([timidity, "-c", FREEPATS_CONFIG, "-Ow1S", "-s", str(rate),
                             "-EFreverb=" + ("g" if reverb else "0"), "-EFchorus=0", "-o", wav, midi],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return render, "timidity with freepats"
@@ -203,9 +204,9 @@ def buzz_cycle():
                   + 9000 * math.sin(2 * math.pi * k / 300)) for k in range(300)]
 
 
-def table(folder, render):
-    """Renders the table into `folder`: a list of Sound, each written to its
-    file. `render` is renderer()'s function."""
+def rendered(folder, render):
+    """The notes rendered by `render` (renderer()'s function) at 44.1 kHz: a
+    list of Sound, not yet written."""
     events = []
     reverb_events = []
     placed = []  # (name, key of its pitch or None, start in seconds, family, nominal period multiple)
@@ -235,18 +236,8 @@ def table(folder, render):
     place("drawbar organ A4 and A#4, a minor second", 0, 16, [69, 70], "no pitch", None)
     reverb_events.extend(note_events(0.0, 0, 0, [57], 100, ((91, 127),)))
 
-    midi = os.path.join(folder, "notes.mid")
-    with open(midi, "wb") as out:
-        out.write(midi_file(events))
-    rendered = os.path.join(folder, "notes-rendered.wav")
-    render(midi, rendered, False)
-    everything = read_wav(rendered)
-    reverb_midi = os.path.join(folder, "reverb.mid")
-    with open(reverb_midi, "wb") as out:
-        out.write(midi_file(reverb_events))
-    reverb_rendered = os.path.join(folder, "reverb-rendered.wav")
-    render(reverb_midi, reverb_rendered, True)
-    reverberant = read_wav(reverb_rendered)
+    everything = render_events(folder, "notes", events, render, False)
+    reverberant = render_events(folder, "reverb", reverb_events, render, True)
 
     sounds = []
     length = int(step * RATE)
@@ -264,7 +255,23 @@ def table(folder, render):
     organ_a3 = next(s for s in sounds if s.name == "drawbar organ A3")
     sounds.append(Sound("drawbar organ A3 after 7 s of silence", [0] * 7 * RATE + organ_a3.samples,
                         organ_a3.nominal_period, "hard"))
-    # Made here: partials louder than the note, vibrato, noise, the buzz.
+    return sounds
+
+
+def render_events(folder, name, events, render, reverb, rate=RATE):
+    """The samples of `events` rendered at `rate`, through files in `folder`."""
+    midi = os.path.join(folder, name + ".mid")
+    with open(midi, "wb") as out:
+        out.write(midi_file(events))
+    wav = os.path.join(folder, name + "-rendered.wav")
+    render(midi, wav, reverb, rate)
+    return read_wav(wav)
+
+
+def made_here():
+    """The sounds made here, that need no renderer: partials louder than the
+    note, vibrato, noise, a buzz at half the sample rate."""
+    sounds = []
     sounds.append(Sound("110 Hz, its second partial 5.5 dB louder",
                         additive(110, [(1, 0.25), (2, 0.25 * 10 ** (5.5 / 20)), (3, 0.1)], 1.0, 0.003),
                         RATE / 110, "hard"))
@@ -279,14 +286,25 @@ def table(folder, render):
     cycle = buzz_cycle()
     sounds.append(Sound("one 300-sample cycle, mostly a buzz at half the rate", cycle, 0, "no pitch"))
     sounds.append(Sound("that cycle repeated for 1 s", cycle * (RATE // 300), 300, "hard"))
+    return sounds
 
+
+def write(folder, sounds):
+    """Writes each of `sounds` to its file in `folder` and measures its
+    reference period; returns them."""
     for number, sound in enumerate(sounds):
         file_name = "%02d-%s.wav" % (number, "".join(c if c.isalnum() else "-" for c in sound.name))
         sound.path = os.path.join(folder, file_name)
-        write_wav(sound.path, sound.samples)
+        write_wav(sound.path, sound.samples, sound.rate)
         if sound.nominal_period:
-            sound.reference = reference_period(sound.samples, sound.nominal_period)
+            sound.reference = reference_period(sound.samples, sound.nominal_period, sound.rate)
     return sounds
+
+
+def table(folder, render):
+    """The whole table written into `folder`: the rendered notes where
+    `render` is given (renderer()'s function), and those made here."""
+    return write(folder, (rendered(folder, render) if render else []) + made_here())
 
 
 class Differences:
@@ -328,7 +346,7 @@ def least_lag(diff, start, window, low, high):
     return lag + parabola_bottom(values[lag - 1], values[lag], values[lag + 1]), lag
 
 
-def reference_period(samples, nominal):
+def reference_period(samples, nominal, rate=RATE):
     """The period of the wave's own repeat near `nominal` samples (the period
     that its key names), from its steady part: of the key's period, its half,
     third, double and triple, the shortest at which the wave differs from
@@ -341,7 +359,7 @@ def reference_period(samples, nominal):
     if not sound:
         return 0.0
     first = sound[0]
-    x = [float(v) for v in samples[first + int(STEADY[0] * RATE):first + int(STEADY[1] * RATE)]]
+    x = [float(v) for v in samples[first + int(STEADY[0] * rate):first + int(STEADY[1] * rate)]]
     if len(x) < 6 * nominal:
         x = [float(v) for v in samples[first:]]
     diff = Differences(x)
@@ -349,7 +367,7 @@ def reference_period(samples, nominal):
     for multiple in (1 / 3, 1 / 2, 1, 2, 3):
         guess = nominal * multiple
         low, high = int(guess * 0.97), int(math.ceil(guess * 1.03))
-        if low < 4 or high > 2048 or 3 * high + 2 > len(x):
+        if low < 4 or high > 2048 * rate / RATE or 3 * high + 2 > len(x):
             continue
         window = min(len(x) - high - 2, max(2048, 2 * high))
         period, lag = least_lag(diff, 0, window, low, high)

@@ -5,10 +5,12 @@ reading. Also the hard cases: loud partials, low struck notes, vibrato, a
 reverberant tail, a late start, a fifth, drums, noise, a cluster, and a
 single cycle that is mostly a buzz at half the sample rate.
 
-    real_notes_test.py FDSWAVE_CHART FDSWAVE
+    real_notes_test.py [--made-here] FDSWAVE_CHART FDSWAVE
 
-Where neither renderer is installed it says so and ends with status 77
-(skipped); under CI (CI=true) that is a failure.
+With --made-here, the sounds made here (loud partials, vibrato, noise, the
+buzz), which need no renderer. Without it, the rendered notes: where neither
+renderer is installed it says so and ends with status 77 (skipped); under
+CI (CI=true) that is a failure.
 """
 import json
 import os
@@ -32,62 +34,81 @@ def reading_of(chart, path):
     return json.loads(found.group(1))
 
 
-def main():
-    if len(sys.argv) != 3:
-        raise SystemExit(__doc__)
-    chart, fdswave = sys.argv[1:]
+def check_sound(checks, chart, fdswave, sound):
+    """Whether the chart reads `sound` as it should; returns whether it is
+    a pitched sound read within 1 %."""
+    form = reading_of(chart, sound.path)
+    if form is None:
+        checks.fail(sound.name + ": the chart failed")
+        return False
+    if not sound.nominal_period:
+        checks.check(form["cycles"] == 0, sound.name + ": no reading",
+                     "read as %s cycles of %s samples" % (form["cycles"], form["period_exact"]))
+        return False
+    reference = sound.reference
+    # The reference itself is the note's: near the period its key names,
+    # or a part or a multiple of it.
+    checks.check(reference and min(abs(reference / (sound.nominal_period * m) - 1)
+                                   for m in (1 / 3, 1 / 2, 1, 2, 3)) < 0.03,
+                 sound.name + ": reference period %.3f near %.3f" % (reference, sound.nominal_period))
+    exact = float(form["period_exact"])
+    error = abs(exact / reference - 1) if reference else 1
+    # The cut's length is the period where it is cut (a note may glide
+    # or waver a little).
+    here = real_notes.local_period(sound.samples, form["start"], reference)
+    if not checks.check(error <= 0.01 and abs(form["period"] - here) <= 1,
+                        "%s: %s samples (%s Hz, %s %+d cents), reference %.3f; cut %d, there %.3f" % (
+                            sound.name, form["period_exact"], form["hz"], form["note"], form["cents"],
+                            reference, form["period"], here),
+                        "off by %.2f %%; the form: %s" % (100 * error, json.dumps(form))):
+        return error <= 0.01
+    # The cut, from the reading's start, converts.
+    cut = sound.samples[form["start"]:form["start"] + form["period"]]
+    cut_path = sound.path[:-4] + "-cycle.wav"
+    real_notes.write_wav(cut_path, cut, sound.rate)
+    converted = testlib.run([fdswave, cut_path])
+    checks.check(converted.returncode == 0 and converted.stdout.startswith(b"@FM00 = {")
+                 and len(cut) == form["period"],
+                 sound.name + ": the cut of %d samples from %d converts" % (form["period"], form["start"]),
+                 converted.stdout.decode(errors="replace"))
+    return True
+
+
+def rendered_sounds(checks, folder):
+    """The rendered notes, written into `folder`; exits (skipped, or failed
+    under CI) where no renderer is installed."""
     render, renderer_name = real_notes.renderer()
     if render is None:
         print("SKIPPED: the real notes need fluidsynth with timgm6mb-soundfont, or timidity with freepats "
               "(packages fluidsynth timgm6mb-soundfont, or timidity freepats)", flush=True)
         sys.exit(1 if os.environ.get("CI") == "true" else SKIPPED)
-    checks = testlib.Checks()
     checks.note("rendered by " + renderer_name)
+    sounds = real_notes.write(folder, real_notes.rendered(folder, render))
+    pitched = [s for s in sounds if s.nominal_period]
+    families = {s.family for s in pitched if s.family != "hard"}
+    checks.check(len(families) >= 15 and all(
+        sum(1 for s in pitched if s.family == f) >= 3 for f in families),
+        "%d instruments, each at three pitches, and %d more sounds" % (len(families),
+                                                                        len(sounds) - 3 * len(families)))
+    return sounds
+
+
+def main():
+    arguments = sys.argv[1:]
+    made_here = arguments[:1] == ["--made-here"]
+    if made_here:
+        arguments = arguments[1:]
+    if len(arguments) != 2:
+        raise SystemExit(__doc__)
+    chart, fdswave = arguments
+    checks = testlib.Checks()
     with testlib.temporary_folder() as folder:
-        sounds = real_notes.table(folder, render)
+        if made_here:
+            sounds = real_notes.write(folder, real_notes.made_here())
+        else:
+            sounds = rendered_sounds(checks, folder)
         pitched = [s for s in sounds if s.nominal_period]
-        families = {s.family for s in pitched if s.family != "hard"}
-        checks.check(len(families) >= 15 and all(
-            sum(1 for s in pitched if s.family == f) >= 3 for f in families),
-            "%d instruments, each at three pitches, and %d more sounds" % (len(families),
-                                                                            len(sounds) - 3 * len(families)))
-        within = 0
-        for sound in sounds:
-            form = reading_of(chart, sound.path)
-            if form is None:
-                checks.fail(sound.name + ": the chart failed")
-                continue
-            if not sound.nominal_period:
-                checks.check(form["cycles"] == 0, sound.name + ": no reading",
-                             "read as %s cycles of %s samples" % (form["cycles"], form["period_exact"]))
-                continue
-            reference = sound.reference
-            # The reference itself is the note's: near the period its key names,
-            # or a part or a multiple of it.
-            checks.check(reference and min(abs(reference / (sound.nominal_period * m) - 1)
-                                           for m in (1 / 3, 1 / 2, 1, 2, 3)) < 0.03,
-                         sound.name + ": reference period %.3f near %.3f" % (reference, sound.nominal_period))
-            exact = float(form["period_exact"])
-            error = abs(exact / reference - 1) if reference else 1
-            within += error <= 0.01
-            # The cut's length is the period where it is cut (a note may glide
-            # or waver a little).
-            here = real_notes.local_period(sound.samples, form["start"], reference)
-            if not checks.check(error <= 0.01 and abs(form["period"] - here) <= 1,
-                                "%s: %s samples (%s Hz, %s %+d cents), reference %.3f; cut %d, there %.3f" % (
-                                    sound.name, form["period_exact"], form["hz"], form["note"], form["cents"],
-                                    reference, form["period"], here),
-                                "off by %.2f %%; the form: %s" % (100 * error, json.dumps(form))):
-                continue
-            # The cut, from the reading's start, converts.
-            cut = sound.samples[form["start"]:form["start"] + form["period"]]
-            cut_path = sound.path[:-4] + "-cycle.wav"
-            real_notes.write_wav(cut_path, cut)
-            converted = testlib.run([fdswave, cut_path])
-            checks.check(converted.returncode == 0 and converted.stdout.startswith(b"@FM00 = {")
-                         and len(cut) == form["period"],
-                         sound.name + ": the cut of %d samples from %d converts" % (form["period"], form["start"]),
-                         converted.stdout.decode(errors="replace"))
+        within = sum(check_sound(checks, chart, fdswave, sound) for sound in sounds)
         checks.note("%d of %d pitched sounds within 1 %%" % (within, len(pitched)))
     checks.finish()
 
