@@ -39,12 +39,11 @@ std::vector<WindowReading> windows_read(const WaveData& wave, const WindowPlan& 
 
 // The mean of the agreeing windows' refined periods.
 double mean_refined_period(const WaveData& wave, const std::vector<WindowReading>& agreeing,
-                           std::uint32_t window_samples) {
-    const double sum =
-        std::accumulate(agreeing.begin(), agreeing.end(), 0.0,
-                        [&wave, window_samples](double so_far, const WindowReading& window) {
-                            return so_far + refined_period(wave, window, window_samples);
-                        });
+                           const WindowPlan& plan) {
+    const double sum = std::accumulate(agreeing.begin(), agreeing.end(), 0.0,
+                                       [&wave, &plan](double so_far, const WindowReading& window) {
+                                           return so_far + refined_period(wave, window, plan);
+                                       });
     return sum / static_cast<double>(agreeing.size());
 }
 
@@ -54,25 +53,28 @@ double mean_refined_period(const WaveData& wave, const std::vector<WindowReading
 // whole sample value, so that a cycle drawn from a sample on the zero line
 // (as a sine's) is cut from that sample, not from the one after it.
 std::uint32_t cut_start(const WaveData& wave, const WindowReading& steadiest,
-                        std::uint32_t window_samples, double cut_period,
-                        std::uint32_t cut_samples) {
+                        std::uint32_t window_samples, double period, std::uint32_t cut_samples) {
     const std::uint32_t whole_cycles =
         std::max<std::uint32_t>(1, window_samples / cut_samples) * cut_samples;
     const std::int32_t level = cut_level(wave, steadiest.from, whole_cycles);
-    const auto first_period = static_cast<std::uint32_t>(std::ceil(cut_period));
+    const auto first_period = static_cast<std::uint32_t>(std::ceil(period));
     return steadiest.from + cut_offset(wave, steadiest.from, level, first_period, cut_samples);
 }
 
 } // namespace
 
 CycleReading read_cycles(const WaveData& wave) {
+    return read_cycles(wave, SCALE_RATE);
+}
+
+CycleReading read_cycles(const WaveData& wave, std::uint32_t sample_rate) {
     const std::uint32_t sample_count = wave.sample_count;
     if (sample_count < FEWEST_SAMPLES) {
         return CycleReading{};
     }
-    const WindowPlan plan = window_plan(sample_count);
+    const WindowPlan plan = window_plan(sample_count, sample_rate);
     const std::vector<std::uint32_t> starts =
-        window_starts(sounding_part(wave, plan.span), plan.window_samples);
+        window_starts(sounding_part(wave, plan), plan.window_samples);
     const std::vector<WindowReading> read = windows_read(wave, plan, starts);
     if (!enough_windows(read.size(), starts.size())) {
         return CycleReading{};
@@ -85,16 +87,17 @@ CycleReading read_cycles(const WaveData& wave) {
 
     CycleReading reading;
     reading.waver_cents = waver_cents(agreeing);
-    // The period is the mean of the agreeing windows' refined periods; the
-    // cut is one refined period of the steadiest window long.
-    reading.period_exact = mean_refined_period(wave, agreeing, plan.window_samples);
-    const double cut_period = refined_period(wave, steadiest, plan.window_samples);
-    reading.period = static_cast<std::uint32_t>(std::llround(cut_period));
+    // The period is the mean of the agreeing windows' refined periods, and
+    // the cut that period long, rounded: one window's period may be a sample
+    // or two off where the note drifts.
+    reading.period_exact = mean_refined_period(wave, agreeing, plan);
+    reading.period = static_cast<std::uint32_t>(std::llround(reading.period_exact));
     reading.cycles = static_cast<std::uint32_t>(std::llround(sample_count / reading.period_exact));
     if (reading.cycles < 2 || reading.period < 2) {
         return CycleReading{};
     }
-    reading.start = cut_start(wave, steadiest, plan.window_samples, cut_period, reading.period);
+    reading.start =
+        cut_start(wave, steadiest, plan.window_samples, reading.period_exact, reading.period);
     return reading;
 }
 

@@ -9,10 +9,10 @@ namespace fdswave::cycle_steps {
 namespace {
 
 // The range (highest minus lowest sample) of the block at `from`.
-int block_range(const WaveData& wave, std::uint32_t from) {
+int block_range(const WaveData& wave, std::uint32_t from, std::uint32_t block_samples) {
     int lowest = wave.sample_store[from];
     int highest = lowest;
-    for (std::uint32_t k = from + 1; k < from + LOUDNESS_BLOCK_SAMPLES; ++k) {
+    for (std::uint32_t k = from + 1; k < from + block_samples; ++k) {
         const int sample = wave.sample_store[k];
         lowest = std::min(lowest, sample);
         highest = std::max(highest, sample);
@@ -27,14 +27,15 @@ struct Loudness {
     int loudest = 0;
 };
 
-Loudness loudness_of(const WaveData& wave, std::uint32_t blocks_in_file) {
+Loudness loudness_of(const WaveData& wave, std::uint32_t blocks_in_file,
+                     std::uint32_t block_samples) {
     const std::uint32_t blocks_read = std::min(blocks_in_file, LOUDNESS_BLOCKS_READ);
     Loudness loudness{std::vector<std::uint32_t>(blocks_read), std::vector<int>(blocks_read), 0};
     for (std::uint32_t block = 0; block < blocks_read; ++block) {
         const auto block_in_file = static_cast<std::uint32_t>(
             static_cast<std::uint64_t>(blocks_in_file) * block / blocks_read);
-        loudness.starts[block] = block_in_file * LOUDNESS_BLOCK_SAMPLES;
-        loudness.ranges[block] = block_range(wave, loudness.starts[block]);
+        loudness.starts[block] = block_in_file * block_samples;
+        loudness.ranges[block] = block_range(wave, loudness.starts[block], block_samples);
         loudness.loudest = std::max(loudness.loudest, loudness.ranges[block]);
     }
     return loudness;
@@ -81,15 +82,16 @@ double unrelated_difference(const WaveData& wave, std::uint32_t from,
 
 } // namespace
 
-SoundingPart sounding_part(const WaveData& wave, std::uint32_t span) {
+SoundingPart sounding_part(const WaveData& wave, const WindowPlan& plan) {
     const std::uint32_t sample_count = wave.sample_count;
+    const std::uint32_t span = plan.span;
     SoundingPart part;
     part.last_start = sample_count - span;
-    const std::uint32_t blocks_in_file = sample_count / LOUDNESS_BLOCK_SAMPLES;
+    const std::uint32_t blocks_in_file = sample_count / plan.block_samples;
     if (blocks_in_file < 2) {
         return part;
     }
-    const Loudness loudness = loudness_of(wave, blocks_in_file);
+    const Loudness loudness = loudness_of(wave, blocks_in_file, plan.block_samples);
     if (loudness.loudest == 0) {
         return part;
     }
@@ -105,9 +107,9 @@ SoundingPart sounding_part(const WaveData& wave, std::uint32_t span) {
     // one that still sounds.
     const std::uint32_t sound_from = loudness.starts[came_up];
     const std::uint64_t sound_to =
-        std::uint64_t{loudness.starts[last_sounding]} + LOUDNESS_BLOCK_SAMPLES;
+        std::uint64_t{loudness.starts[last_sounding]} + plan.block_samples;
     const auto attack = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(ATTACK_SAMPLES, (sound_to - sound_from) / 4));
+        std::min<std::uint64_t>(plan.attack_samples, (sound_to - sound_from) / 4));
     const std::uint64_t after_attack = std::uint64_t{sound_from} + attack;
     // Windows inside the sound where it holds them, else as near as the file allows.
     part.first_start =
@@ -121,11 +123,20 @@ SoundingPart sounding_part(const WaveData& wave, std::uint32_t span) {
     return part;
 }
 
-WindowPlan window_plan(std::uint32_t sample_count) {
+WindowPlan window_plan(std::uint32_t sample_count, std::uint32_t sample_rate) {
+    const std::uint32_t rate = sample_rate == 0 ? SCALE_RATE : sample_rate;
+    const std::uint32_t times = std::max<std::uint32_t>(1, rate / SCALE_RATE);
+    const auto lowest_pitch_period = static_cast<std::uint32_t>(std::ceil(rate / LOWEST_PITCH_HZ));
+    const std::uint32_t longest_period = std::max(LONGEST_PERIOD_SAMPLES, lowest_pitch_period);
+    const std::uint32_t window_samples =
+        std::max(WINDOW_SAMPLES, longest_period - WINDOW_SHORT_OF_PERIOD_SAMPLES);
     WindowPlan plan;
-    plan.longest_period = std::min(LONGEST_PERIOD_SAMPLES, sample_count / 2);
-    plan.window_samples = std::min(WINDOW_SAMPLES, sample_count - 2 - plan.longest_period);
+    plan.longest_period = std::min(longest_period, sample_count / 2);
+    plan.window_samples = std::min(window_samples, sample_count - 2 - plan.longest_period);
     plan.span = plan.window_samples + plan.longest_period + 2;
+    plan.block_samples = LOUDNESS_BLOCK_SAMPLES * times;
+    plan.attack_samples = ATTACK_SAMPLES * times;
+    plan.longest_refinement_lag = LONGEST_REFINEMENT_LAG_SAMPLES * times;
     return plan;
 }
 
@@ -286,12 +297,12 @@ double waver_cents(const std::vector<WindowReading>& agreeing) {
     return agreeing.size() > 1 ? 1200 * std::log2(longest / shortest) : 0;
 }
 
-double refined_period(const WaveData& wave, const WindowReading& window,
-                      std::uint32_t window_samples) {
+double refined_period(const WaveData& wave, const WindowReading& window, const WindowPlan& plan) {
     const std::uint32_t from = window.from;
+    const std::uint32_t window_samples = plan.window_samples;
     double period = window.period;
     const std::uint32_t last_lag =
-        std::min(wave.sample_count - from - window_samples, LONGEST_REFINEMENT_LAG_SAMPLES);
+        std::min(wave.sample_count - from - window_samples, plan.longest_refinement_lag);
     const double unrelated = unrelated_difference(wave, from, window_samples);
     for (std::uint32_t multiple = 2; multiple * period + 3 <= last_lag; multiple *= 2) {
         // The least of five lags about the multiple, which must lie inside

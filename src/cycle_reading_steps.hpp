@@ -1,7 +1,7 @@
 // The steps of the cycle reading (cycle_reading.hpp tells what it reads), in
 // the order read_cycles takes them, each callable on its own by a test:
 //   1. where the sound sounds: sounding_part
-//   2. the windows: window_plan, window_starts
+//   2. the windows: window_plan (their sizes at the file's rate), window_starts
 //   3. each window's period: read_window (normalised_difference, dips_of,
 //      winning_dip)
 //   4. agreement: agreeing_windows, enough_windows
@@ -19,10 +19,16 @@
 
 namespace fdswave::cycle_steps {
 
+// The lengths in samples below are those at SCALE_RATE samples a second, the
+// rate they were chosen at; at twice that rate or more they are times the
+// whole number of times it goes into the rate, so that they last about as
+// long. The windows' lengths follow from the lowest pitch instead (step 2).
+constexpr std::uint32_t SCALE_RATE = 44100;
+
 // 1. Where the sound sounds.
 //
-// The loudness is read in blocks of LOUDNESS_BLOCK_SAMPLES (23 ms at 44.1
-// kHz: several cycles of a low note, so a block's range is the note's): every
+// The loudness is read in blocks of LOUDNESS_BLOCK_SAMPLES (23 ms: over half
+// a cycle of the lowest note, so a block's range is near the note's): every
 // block of a file of up to LOUDNESS_BLOCKS_READ blocks (24 s at 44.1 kHz),
 // else that many spread evenly over it, so that a sound is found wherever it
 // starts at a bounded cost.
@@ -35,7 +41,7 @@ constexpr std::uint32_t LOUDNESS_BLOCKS_READ = 1024;
 // below its peak, but not into the noise of its tail.
 constexpr double COME_UP_SHARE = 0.9;
 constexpr double STILL_SOUNDING_SHARE = 0.05;
-// The attack: the windows start ATTACK_SAMPLES (93 ms at 44.1 kHz) after the
+// The attack: the windows start ATTACK_SAMPLES (93 ms) after the
 // sound has come up, where a struck or plucked note's pitch still glides, or
 // a quarter of the sounding part into a short sound.
 constexpr std::uint32_t ATTACK_SAMPLES = 4096;
@@ -47,33 +53,44 @@ struct SoundingPart {
     std::uint32_t last_start = 0;
 };
 
-// The sounding part of `wave` for windows of `span` samples (a window, its
-// lags and one more); the whole file when it holds too few blocks to tell.
-SoundingPart sounding_part(const WaveData& wave, std::uint32_t span);
+struct WindowPlan;
+
+// The sounding part of `wave` for the windows of `plan`; the whole file when
+// it holds too few blocks to tell.
+SoundingPart sounding_part(const WaveData& wave, const WindowPlan& plan);
 
 // 2. The windows.
 //
-// Each window compares WINDOW_SAMPLES (46 ms at 44.1 kHz: two cycles of the
-// longest period) with the samples up to LONGEST_PERIOD_SAMPLES later (23 ms
-// at 44.1 kHz: 21.5 Hz, below the piano's lowest A); WINDOW_COUNT windows
-// spread over the sounding part see a vibrato's swing and a note's drift,
-// and outvote a window on a glitch.
+// Each window compares WINDOW_SAMPLES (46 ms at 44.1 kHz: one cycle of the
+// longest period) with the samples up to LONGEST_PERIOD_SAMPLES later (21.5
+// Hz at 44.1 kHz). At rates where that is too short for the piano's lowest
+// note, the longest period is that of LOWEST_PITCH_HZ (below A0, 27.5 Hz, by
+// over half a semitone: 7,246 samples at 192 kHz) and the window one cycle of
+// it, 8 samples short so that a window and its lags fit a transform of a
+// power of two. WINDOW_COUNT windows spread over the sounding part see a
+// vibrato's swing and a note's drift, and outvote a window on a glitch.
 constexpr std::uint32_t WINDOW_SAMPLES = 2040;
 constexpr std::uint32_t LONGEST_PERIOD_SAMPLES = 2048;
+constexpr double LOWEST_PITCH_HZ = 26.5;
+constexpr std::uint32_t WINDOW_SHORT_OF_PERIOD_SAMPLES = 8;
 constexpr std::uint32_t WINDOW_COUNT = 12;
 // Too few samples to tell a repetition from chance.
 constexpr std::uint32_t FEWEST_SAMPLES = 32;
 
-// The sizes of the windows of one file.
+// The sizes of one file's reading, in samples.
 struct WindowPlan {
     std::uint32_t window_samples = 0; // compared with their lags
     std::uint32_t longest_period = 0; // the longest lag that can win
     std::uint32_t span = 0;           // a window, its lags and one sample more for the pairs
+    std::uint32_t block_samples = LOUDNESS_BLOCK_SAMPLES;
+    std::uint32_t attack_samples = ATTACK_SAMPLES;
+    std::uint32_t longest_refinement_lag = 0; // see step 6
 };
 
-// The windows of a file of `sample_count` samples (at least FEWEST_SAMPLES):
-// a short file is read whole, with a period of at most half its length.
-WindowPlan window_plan(std::uint32_t sample_count);
+// The plan of a file of `sample_count` samples (at least FEWEST_SAMPLES) at
+// `sample_rate` samples a second (0: SCALE_RATE): a short file is read
+// whole, with a period of at most half its length.
+WindowPlan window_plan(std::uint32_t sample_count, std::uint32_t sample_rate);
 
 // Where the windows start: evenly over the sounding part, one every half
 // window or more, at least one and at most WINDOW_COUNT.
@@ -165,7 +182,7 @@ double waver_cents(const std::vector<WindowReading>& agreeing);
 // 6. Refinement.
 //
 // A window's period is refined at 2, 4, 8... periods after it, up to
-// LONGEST_REFINEMENT_LAG_SAMPLES (0.37 s at 44.1 kHz), while the difference
+// LONGEST_REFINEMENT_LAG_SAMPLES (0.37 s), while the difference
 // there stays under STILL_ALIKE_SHARE of what two unrelated windows would
 // give: past that the sound has changed too much to match.
 constexpr std::uint32_t LONGEST_REFINEMENT_LAG_SAMPLES = 16384;
@@ -173,8 +190,7 @@ constexpr double STILL_ALIKE_SHARE = 0.3;
 
 // The period of `window` refined: the parabola's error is divided by the
 // multiple at which it is found.
-double refined_period(const WaveData& wave, const WindowReading& window,
-                      std::uint32_t window_samples);
+double refined_period(const WaveData& wave, const WindowReading& window, const WindowPlan& plan);
 
 // 7. The cut.
 //

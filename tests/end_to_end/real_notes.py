@@ -103,16 +103,52 @@ def midi_file(events):
     return (b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I", len(track)) + track)
 
 
-def note_events(at, channel, program, keys, velocity=100, controls=()):
+def note_events(at, channel, program, keys, velocity=100, controls=(), seconds=NOTE_SECONDS):
     events = [(at, bytes([0xC0 | channel, program]))]
     for control, value in controls:
         events.append((at, bytes([0xB0 | channel, control, value])))
     for key in keys:
         events.append((at + 0.01, bytes([0x90 | channel, key, velocity])))
-        events.append((at + 0.01 + NOTE_SECONDS, bytes([0x80 | channel, key, 0])))
+        events.append((at + 0.01 + seconds, bytes([0x80 | channel, key, 0])))
     for control, _ in controls:
         events.append((at + NOTE_SECONDS + GAP_SECONDS - 0.05, bytes([0xB0 | channel, control, 0])))
     return events
+
+
+# The sound sets, each with the renderer that plays it: (name, how, file).
+# fluidsynth renders up to 96 kHz; above that timidity renders the same set
+# through its own configuration of it.
+SOUND_SETS = [
+    ("TimGM6mb", "fluidsynth", "/usr/share/sounds/sf2/TimGM6mb.sf2", "/etc/timidity/timgm6mb.cfg"),
+    ("FluidR3_GM", "fluidsynth", "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/etc/timidity/fluidr3_gm.cfg"),
+    ("freepats", "timidity", None, FREEPATS_CONFIG),
+]
+FLUIDSYNTH_HIGHEST_RATE = 96000
+
+
+def set_renderers():
+    """Every installed sound set that can render at every rate of RATES:
+    a list of (name, render), render as renderer()'s."""
+    fluidsynth = shutil.which("fluidsynth")
+    timidity = shutil.which("timidity")
+    found = []
+    for name, how, soundfont, config in SOUND_SETS:
+        with_timidity = bool(timidity and os.path.exists(config))
+        if how == "fluidsynth" and not (fluidsynth and os.path.exists(soundfont) and with_timidity):
+            continue
+        if how == "timidity" and not with_timidity:
+            continue
+
+        def render(midi, wav, reverb, rate=RATE, how=how, soundfont=soundfont, config=config):
+            if how == "fluidsynth" and rate <= FLUIDSYNTH_HIGHEST_RATE:
+                command = [fluidsynth, "-ni", "-q", "-g", "0.6", "-R", "1" if reverb else "0", "-C", "0",
+                           "-r", str(rate), "-O", "s16", "-T", "wav", "-F", wav, soundfont, midi]
+            else:
+                command = [timidity, "-c", config, "-Ow1S", "-s", str(rate),
+                           "-EFreverb=" + ("g" if reverb else "0"), "-EFchorus=0", "-o", wav, midi]
+            subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        found.append((name, render))
+    return found
 
 
 def renderer():
@@ -255,6 +291,54 @@ def rendered(folder, render):
     organ_a3 = next(s for s in sounds if s.name == "drawbar organ A3")
     sounds.append(Sound("drawbar organ A3 after 7 s of silence", [0] * 7 * RATE + organ_a3.samples,
                         organ_a3.nominal_period, "hard"))
+    return sounds
+
+
+# The rates of the second table, and its notes: the piano from its lowest A
+# to its highest C, low struck and plucked notes, held ones of every
+# register, staccato notes, a held choir A2 and a chord.
+RATES = [22050, 44100, 48000, 96000, 192000]
+STACCATO_SECONDS = 0.15
+# (name, General MIDI program, keys, seconds held, family)
+RATE_NOTES = [
+    ("piano", 0, (21, 33, 45, 60, 72, 84, 96, 108), NOTE_SECONDS, "piano"),
+    ("harpsichord", 6, (33,), NOTE_SECONDS, "low plucked"),
+    ("finger bass", 33, (28,), NOTE_SECONDS, "low plucked"),
+    ("cello", 42, (36,), NOTE_SECONDS, "held"),
+    ("choir", 52, (45,), NOTE_SECONDS, "held"),
+    ("church organ", 19, (24,), NOTE_SECONDS, "held"),
+    ("flute", 73, (84,), NOTE_SECONDS, "held"),
+    ("piano staccato", 0, (48, 72), STACCATO_SECONDS, "staccato"),
+    ("trumpet staccato", 56, (65,), STACCATO_SECONDS, "staccato"),
+    ("violin staccato", 40, (76,), STACCATO_SECONDS, "staccato"),
+]
+
+
+def at_rates(folder, set_name, render, rates=RATES):
+    """The second table: RATE_NOTES and a snare drum (no pitch) rendered by
+    one sound set at each of `rates`, a list of Sound, not yet written."""
+    step = NOTE_SECONDS + GAP_SECONDS
+    placed = []  # (name, key or None, seconds held, family)
+    for name, _, keys, seconds, family in RATE_NOTES:
+        placed.extend(("%s %s" % (name, key_name(key)), key, seconds, family) for key in keys)
+    placed.append(("snare drum", None, NOTE_SECONDS, "no pitch"))
+    events = []
+    programs = [(program, key, seconds) for _, program, keys, seconds, _ in RATE_NOTES for key in keys]
+    programs.append((None, 38, NOTE_SECONDS))
+    for number, (program, key, seconds) in enumerate(programs):
+        channel = DRUMS if program is None else 0
+        events.extend(note_events(number * step, channel, program or 0, [key], 100, (), seconds))
+    sounds = []
+    for rate in rates:
+        everything = render_events(folder, "%s-%d" % (set_name, rate), events, render, False, rate)
+        length = int(step * rate)
+        for number, (name, key, _, family) in enumerate(placed):
+            first = int(round(number * step * rate))
+            samples = everything[first:first + length]
+            samples += [0] * (length - len(samples))
+            nominal = rate / key_hz(key) if key is not None else 0
+            sounds.append(Sound("%s, %s at %g kHz" % (name, set_name, rate / 1000), samples, nominal, family,
+                                rate))
     return sounds
 
 

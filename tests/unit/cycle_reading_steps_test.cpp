@@ -70,12 +70,12 @@ TEST(CycleReadingSteps, WhereTheSoundComesUpAndFades) {
     append_sine(samples, 100, RATE, phase);
     append_sine(samples, 100, RATE, phase,
                 [](std::uint32_t k) { return LEVEL * (RATE - k) / RATE; });
-    const std::uint32_t span = 4090;
-    const SoundingPart part = sounding_part(wave_of(samples), span);
+    const WindowPlan plan = window_plan(static_cast<std::uint32_t>(samples.size()), RATE);
+    const SoundingPart part = sounding_part(wave_of(samples), plan);
     const double came_up = 1.9 * RATE;
     EXPECT_NEAR(part.first_start, came_up + ATTACK_SAMPLES, LOUDNESS_BLOCK_SAMPLES);
     const double fades_out = 3.95 * RATE;
-    EXPECT_NEAR(part.last_start + span, fades_out, LOUDNESS_BLOCK_SAMPLES);
+    EXPECT_NEAR(part.last_start + plan.span, fades_out, LOUDNESS_BLOCK_SAMPLES);
 }
 
 TEST(CycleReadingSteps, ASoundAfterLongSilence) {
@@ -88,9 +88,10 @@ TEST(CycleReadingSteps, ASoundAfterLongSilence) {
         double phase = 0;
         append_sine(samples, 147.3, 2 * RATE, phase);
         const WaveData wave = wave_of(samples);
-        const SoundingPart part = sounding_part(wave, 4090);
+        const WindowPlan plan = window_plan(wave.sample_count, RATE);
+        const SoundingPart part = sounding_part(wave, plan);
         EXPECT_GE(part.first_start, silence);
-        EXPECT_LE(part.last_start + 4090, samples.size());
+        EXPECT_LE(part.last_start + plan.span, samples.size());
         const CycleReading reading = read_cycles(wave);
         EXPECT_NEAR(reading.period_exact, 147.3, 0.001);
         EXPECT_GE(reading.start, silence);
@@ -313,6 +314,75 @@ TEST(CycleReadingSteps, TheCutStartsWhereTheRoundedLevelIsCrossed) {
     const CycleReading reading = read_cycles(wave);
     EXPECT_EQ(reading.period, 8u);
     EXPECT_EQ(reading.start % 8, 1u);
+}
+
+} // namespace
+} // namespace fdswave
+
+namespace fdswave {
+namespace {
+
+// 2. The windows, at every rate.
+
+TEST(CycleReadingSteps, EveryRateAndRegister) {
+    // A note of five harmonics at falling levels, 2 s long, from the piano's
+    // lowest A to its highest C, at rates from 8 to 192 kHz: read within a
+    // thousandth of its period (A0 is 6,982 samples at 192 kHz). The high
+    // ones where their period is 5 samples or more (C8 from 22.05 kHz up):
+    // shorter, the lags of whole samples miss the bottom of the period's dip
+    // (A6 at 8 kHz, 4.5 samples, is read at twice that).
+    const double pitches[] = {27.5, 55, 261.63, 1760, 4186.01};
+    for (const std::uint32_t rate : {8000u, 22050u, 44100u, 48000u, 88200u, 96000u, 192000u}) {
+        for (const double hz : pitches) {
+            if (hz > rate / 5.0) {
+                continue;
+            }
+            SCOPED_TRACE(std::to_string(hz) + " Hz at " + std::to_string(rate));
+            const double period = rate / hz;
+            std::vector<std::int16_t> samples;
+            for (std::uint32_t k = 0; k < 2 * rate; ++k) {
+                double value = 0;
+                for (int harmonic = 1; harmonic <= 5; ++harmonic) {
+                    if (harmonic * hz < rate / 2.0) {
+                        value += std::sin(2 * PI * harmonic * k / period + harmonic) / harmonic;
+                    }
+                }
+                samples.push_back(clamp16(LEVEL * value / 2));
+            }
+            const CycleReading reading = read_cycles(wave_of(samples), rate);
+            EXPECT_NEAR(reading.period_exact, period, 0.001 * period);
+            EXPECT_EQ(reading.period, static_cast<std::uint32_t>(std::llround(period)));
+        }
+    }
+}
+
+TEST(CycleReadingSteps, ThePlanAtEachRate) {
+    // Up to 54 kHz the sizes are those at 44.1 kHz; above, the longest period
+    // is the lowest pitch's, the window one cycle of it, and the rest lasts
+    // as long as at 44.1 kHz.
+    const struct {
+        std::uint32_t rate;
+        std::uint32_t longest_period;
+        std::uint32_t window_samples;
+        std::uint32_t block_samples;
+    } cases[] = {
+        {0, 2048, 2040, 1024},     {8000, 2048, 2040, 1024},  {44100, 2048, 2040, 1024},
+        {48000, 2048, 2040, 1024}, {96000, 3623, 3615, 2048}, {192000, 7246, 7238, 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const WindowPlan plan = window_plan(10 * 192000, c.rate);
+        EXPECT_EQ(plan.longest_period, c.longest_period);
+        EXPECT_EQ(plan.window_samples, c.window_samples);
+        EXPECT_EQ(plan.span, c.window_samples + c.longest_period + 2);
+        EXPECT_EQ(plan.block_samples, c.block_samples);
+        EXPECT_EQ(plan.attack_samples, 4 * c.block_samples);
+        EXPECT_EQ(plan.longest_refinement_lag, 16 * c.block_samples);
+    }
+    // A short file is read whole: periods up to half of it.
+    const WindowPlan short_file = window_plan(1000, 44100);
+    EXPECT_EQ(short_file.longest_period, 500u);
+    EXPECT_EQ(short_file.window_samples, 498u);
 }
 
 } // namespace
