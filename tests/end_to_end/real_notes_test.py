@@ -53,10 +53,12 @@ def check_sound(checks, chart, fdswave, sound):
                  sound.name + ": reference period %.3f near %.3f" % (reference, sound.nominal_period))
     exact = float(form["period_exact"])
     error = abs(exact / reference - 1) if reference else 1
-    # The cut's length is the period where it is cut (a note may glide
-    # or waver a little).
+    # The cut is the reading's own period long, rounded; where it is cut the
+    # note's period is that within a sample, or within the note's waver.
     here = real_notes.local_period(sound.samples, form["start"], reference)
-    if not checks.check(error <= 0.01 and abs(form["period"] - here) <= 1,
+    wavers = exact * (2 ** (float(form["waver_cents"]) / 1200) - 1)
+    if not checks.check(error <= 0.01 and form["period"] == int(exact + 0.5)
+                        and abs(form["period"] - here) <= 1 + wavers,
                         "%s: %s samples (%s Hz, %s %+d cents), reference %.3f; cut %d, there %.3f" % (
                             sound.name, form["period_exact"], form["hz"], form["note"], form["cents"],
                             reference, form["period"], here),
