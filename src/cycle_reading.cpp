@@ -75,12 +75,9 @@ CycleReading read_cycles(const WaveData& wave, std::uint32_t sample_rate) {
     const WindowPlan plan = window_plan(sample_count, sample_rate);
     const std::vector<std::uint32_t> starts =
         window_starts(sounding_part(wave, plan), plan.window_samples);
-    const std::vector<WindowReading> read = windows_read(wave, plan, starts);
-    if (!enough_windows(read.size(), starts.size())) {
-        return CycleReading{};
-    }
-    const std::vector<WindowReading> agreeing = agreeing_windows(read);
-    if (!enough_windows(agreeing.size(), starts.size())) {
+    const std::vector<WindowReading> agreeing =
+        agreement(windows_read(wave, plan, starts), starts.size());
+    if (agreeing.empty()) {
         return CycleReading{};
     }
     const WindowReading& steadiest = steadiest_window(agreeing);

@@ -214,10 +214,11 @@ double parabola_bottom(double before, double at, double after) {
     return std::clamp((before - after) / (2 * curve), -0.5, 0.5);
 }
 
-std::vector<Dip> dips_of(const std::vector<double>& difference, std::uint32_t longest_period) {
+std::vector<Dip> dips_of(const std::vector<double>& difference, std::uint32_t longest_period,
+                         double limit) {
     std::vector<Dip> dips;
     for (std::uint32_t lag = 2; lag <= longest_period; ++lag) {
-        if (difference[lag] < DIP_LIMIT && difference[lag] <= difference[lag - 1] &&
+        if (difference[lag] < limit && difference[lag] <= difference[lag - 1] &&
             difference[lag] < difference[lag + 1]) {
             dips.push_back(
                 {lag, parabola_depth(difference[lag - 1], difference[lag], difference[lag + 1])});
@@ -226,14 +227,19 @@ std::vector<Dip> dips_of(const std::vector<double>& difference, std::uint32_t lo
     return dips;
 }
 
-std::size_t winning_dip(const std::vector<Dip>& dips) {
-    double deepest = DIP_LIMIT;
+std::size_t winning_dip(const std::vector<Dip>& dips, double limit) {
+    double deepest = limit;
     for (const Dip& dip : dips) {
         deepest = std::min(deepest, dip.depth);
     }
-    const auto wins = std::find_if(dips.begin(), dips.end(), [deepest](const Dip& dip) {
+    const auto first = std::find_if(dips.begin(), dips.end(), [deepest](const Dip& dip) {
         return dip.depth <= DEEPER_MULTIPLE_RATIO * deepest + DEEPER_MULTIPLE_SLACK;
     });
+    auto wins = first;
+    for (auto near = first; near != dips.end() && near->lag <= first->lag * NEAR_DIPS_RATIO;
+         ++near) {
+        wins = near->depth < wins->depth ? near : wins;
+    }
     return static_cast<std::size_t>(wins - dips.begin());
 }
 
@@ -243,13 +249,17 @@ WindowReading read_window(const WaveData& wave, std::uint32_t from, const Window
     reading.from = from;
     const std::vector<double> difference = normalised_difference(
         wave, from, plan.window_samples, plan.longest_period + 1, turns, reading.energy);
-    const std::vector<Dip> dips = dips_of(difference, plan.longest_period);
-    const std::size_t wins = winning_dip(dips);
-    if (wins < dips.size()) {
-        const std::uint32_t lag = dips[wins].lag;
-        reading.period =
-            lag + parabola_bottom(difference[lag - 1], difference[lag], difference[lag + 1]);
-        reading.depth = dips[wins].depth;
+    for (const double limit : {DIP_LIMIT, WEAK_DIP_LIMIT}) {
+        const std::vector<Dip> dips = dips_of(difference, plan.longest_period, limit);
+        const std::size_t wins = winning_dip(dips, limit);
+        if (wins < dips.size()) {
+            const std::uint32_t lag = dips[wins].lag;
+            reading.period =
+                lag + parabola_bottom(difference[lag - 1], difference[lag], difference[lag + 1]);
+            reading.depth = dips[wins].depth;
+            reading.firm = limit == DIP_LIMIT;
+            break;
+        }
     }
     return reading;
 }
@@ -271,6 +281,28 @@ std::vector<WindowReading> agreeing_windows(const std::vector<WindowReading>& re
 
 bool enough_windows(std::size_t count, std::size_t placed) {
     return 2 * count >= placed;
+}
+
+std::vector<WindowReading> agreement(const std::vector<WindowReading>& read, std::size_t placed) {
+    std::vector<WindowReading> firm;
+    std::copy_if(read.begin(), read.end(), std::back_inserter(firm),
+                 [](const WindowReading& window) { return window.firm; });
+    if (enough_windows(firm.size(), placed)) {
+        std::vector<WindowReading> agreeing = agreeing_windows(firm);
+        if (enough_windows(agreeing.size(), placed)) {
+            return agreeing;
+        }
+    }
+    if (firm.empty() || !enough_windows(read.size(), placed)) {
+        return {};
+    }
+    std::vector<WindowReading> agreeing = agreeing_windows(read);
+    const bool vouched = std::any_of(agreeing.begin(), agreeing.end(),
+                                     [](const WindowReading& window) { return window.firm; });
+    if (!vouched || !enough_windows(agreeing.size(), placed)) {
+        return {};
+    }
+    return agreeing;
 }
 
 const WindowReading& steadiest_window(const std::vector<WindowReading>& agreeing) {

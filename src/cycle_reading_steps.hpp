@@ -101,14 +101,23 @@ std::vector<std::uint32_t> window_starts(const SoundingPart& part, std::uint32_t
 // A lag is a period where the window's normalised difference (0: the same
 // wave, 1: unrelated) dips under DIP_LIMIT: a tenth of the wave's energy
 // left over, which a note with a little noise or drift still reaches and
-// noise does not.
+// noise does not. A window where nothing dips that far may still read a weak
+// period, under WEAK_DIP_LIMIT: a breathy choir, a low struck string whose
+// partials drift apart. Weak periods count only where firm ones are too few
+// (step 4), and only beside a firm one.
 constexpr double DIP_LIMIT = 0.1;
+constexpr double WEAK_DIP_LIMIT = 0.3;
 // Among the dips, the first wins unless a later one is far deeper: its depth
 // times DEEPER_MULTIPLE_RATIO, plus DEEPER_MULTIPLE_SLACK, still under the
 // first's. A loud partial dips at a part of the period, far shallower than
 // at the whole; a wave that repeats dips about as deep at its multiples.
 constexpr double DEEPER_MULTIPLE_RATIO = 4;
 constexpr double DEEPER_MULTIPLE_SLACK = 0.03;
+// Dips within NEAR_DIPS_RATIO of the winner (2 %, a third of a semitone) are
+// the same period read twice (a piano's low strings, detuned and with their
+// partials stretched, repeat at a cluster of near lags): the deepest of them
+// is the period.
+constexpr double NEAR_DIPS_RATIO = 1.02;
 
 // For each lag up to `lags`, the squared difference of the `window_samples`
 // samples at `from` from those `lag` later, over the sum of both parts'
@@ -121,18 +130,21 @@ std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t fr
                                           std::uint32_t window_samples, std::uint32_t lags,
                                           const TransformTurns& turns, double& window_energy);
 
-// A valley of the difference under DIP_LIMIT: its lowest lag and how low the
-// parabola through it and its neighbours reaches.
+// A valley of the difference: its lowest lag and how low the parabola
+// through it and its neighbours reaches.
 struct Dip {
     std::uint32_t lag = 0;
     double depth = 1;
 };
 
-// The dips of `difference` at lags 2 to `longest_period` (it holds one more).
-std::vector<Dip> dips_of(const std::vector<double>& difference, std::uint32_t longest_period);
+// The dips of `difference` under `limit` at lags 2 to `longest_period` (it
+// holds one more).
+std::vector<Dip> dips_of(const std::vector<double>& difference, std::uint32_t longest_period,
+                         double limit = DIP_LIMIT);
 
-// The index of the dip that wins, or dips.size() when there is none.
-std::size_t winning_dip(const std::vector<Dip>& dips);
+// The index of the dip that wins among `dips` (all under `limit`), or
+// dips.size() when there is none.
+std::size_t winning_dip(const std::vector<Dip>& dips, double limit = DIP_LIMIT);
 
 // The parabola through (-1, before), (0, at), (1, after): where its bottom
 // lies, within half a sample; 0 when the three do not make a dip.
@@ -144,9 +156,11 @@ struct WindowReading {
     double period = 0;      // 0: no period
     double depth = 1;       // how little the wave differs from itself one period later
     double energy = 0;      // how loud the window is: the sum of its squared pair sums
+    bool firm = false;      // dips under DIP_LIMIT, not only under WEAK_DIP_LIMIT
 };
 
-// The period of the window at `from`: the winning dip, below one sample.
+// The period of the window at `from`: the winning dip, below one sample; a
+// weak one where no dip is firm.
 WindowReading read_window(const WaveData& wave, std::uint32_t from, const WindowPlan& plan,
                           const TransformTurns& turns);
 
@@ -164,6 +178,11 @@ std::vector<WindowReading> agreeing_windows(const std::vector<WindowReading>& re
 
 // Whether `count` windows are at least half of the `placed`.
 bool enough_windows(std::size_t count, std::size_t placed);
+
+// The agreeing windows of those `read` of `placed`: of the firm ones where
+// enough agree, else of all where enough agree and one of them is firm;
+// empty when neither.
+std::vector<WindowReading> agreement(const std::vector<WindowReading>& read, std::size_t placed);
 
 // 5. The steadiest.
 //
