@@ -38,13 +38,14 @@ int cycle_command(const platform::CommandLine& command_line) {
     std::FILE* stream =
         open_named_input(note, {"fdswave-chart", ReportDestination::standard_error});
     const WaveData wave = read_wave(stream);
-    const CycleReading reading = read_cycles(wave);
-    const MadeCycle cycle = make_cycle(wave, reading);
+    const std::uint32_t note_rate = header_sample_rate(stream);
+    const CycleReading reading = read_cycles(wave, note_rate);
+    const MadeCycle cycle = make_cycle(wave, reading, note_rate);
     if (!cycle.made) {
         return refuse(note.input.utf8 + " holds no cycle that repeats, so none is made of it; " +
                       "a file of one cycle is the wave as it stands: convert it as it is");
     }
-    const std::uint32_t rate = cycle_rate(reading, header_sample_rate(stream));
+    const std::uint32_t rate = cycle_rate(reading, note_rate);
     (void)std::fclose(stream);
     std::FILE* made = platform::create_output(output);
     if (made == nullptr) {

@@ -1,5 +1,7 @@
 #include "cycle_maker.hpp"
 
+#include "cycle_reading_steps.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,17 +10,6 @@
 namespace fdswave {
 
 namespace {
-
-// The steady part, as the reading finds it: the loudness in blocks of BLOCK
-// samples; from ATTACK_SKIP samples (or a quarter of the sound) after the
-// first block whose range reaches LOUD_ENOUGH of the loudest block's, to the
-// end of the last block that still reaches SOUNDING of it; every block of a
-// file of up to ENVELOPE_BLOCKS blocks, else that many spread evenly over it.
-constexpr std::uint32_t BLOCK = 1024;
-constexpr std::uint32_t ENVELOPE_BLOCKS = 1024;
-constexpr double LOUD_ENOUGH = 0.9;
-constexpr double SOUNDING = 0.05;
-constexpr std::uint32_t ATTACK_SKIP = 4096;
 
 // The levels are read in up to FRAMES frames spread evenly over the steady
 // part, each FRAME_CYCLES cycles long under a Hann window: the harmonics fall
@@ -113,45 +104,14 @@ struct Span {
     std::uint32_t end = 0;
 };
 
-int block_range(const WaveData& wave, std::uint32_t from) {
-    int low = wave.sample_store[from];
-    int high = low;
-    for (std::uint32_t k = from + 1; k < from + BLOCK; ++k) {
-        const int x = wave.sample_store[k];
-        low = std::min(low, x);
-        high = std::max(high, x);
-    }
-    return high - low;
-}
-
-Span steady_span(const WaveData& wave) {
-    const std::uint32_t blocks_in_file = wave.sample_count / BLOCK;
-    const Span whole{0, wave.sample_count};
-    if (blocks_in_file < 2) {
-        return whole;
-    }
-    const std::uint32_t blocks = std::min(blocks_in_file, ENVELOPE_BLOCKS);
-    std::vector<std::uint32_t> starts(blocks);
-    std::vector<int> ranges(blocks);
-    for (std::uint32_t b = 0; b < blocks; ++b) {
-        starts[b] = static_cast<std::uint32_t>(std::uint64_t{blocks_in_file} * b / blocks) * BLOCK;
-        ranges[b] = block_range(wave, starts[b]);
-    }
-    const int loudest = *std::max_element(ranges.begin(), ranges.end());
-    if (loudest == 0) {
-        return whole;
-    }
-    std::uint32_t up = 0;
-    while (ranges[up] < LOUD_ENOUGH * loudest) {
-        ++up;
-    }
-    std::uint32_t down = blocks - 1;
-    while (ranges[down] < SOUNDING * loudest) {
-        --down;
-    }
-    const std::uint32_t from = starts[up];
-    const std::uint32_t to = starts[down] + BLOCK;
-    return {from + std::min(ATTACK_SKIP, (to - from) / 4), to};
+// The steady part, as the reading finds it: from the first of its windows
+// (after the attack) to the end of the last (where the note has faded to a
+// twentieth of its loudest), at the file's rate.
+Span steady_span(const WaveData& wave, std::uint32_t sample_rate) {
+    const cycle_steps::WindowPlan plan = cycle_steps::window_plan(wave.sample_count, sample_rate);
+    const cycle_steps::SoundingPart part = cycle_steps::sounding_part(wave, plan);
+    return {part.first_start, static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                  wave.sample_count, std::uint64_t{part.last_start} + plan.span))};
 }
 
 // The harmonics of the note, summed over its frames.
@@ -246,9 +206,9 @@ void add_frame(const WaveData& wave, std::uint32_t from, const std::vector<doubl
     }
 }
 
-NoteHarmonics note_harmonics(const WaveData& wave, double period) {
+NoteHarmonics note_harmonics(const WaveData& wave, double period, std::uint32_t sample_rate) {
     NoteHarmonics sum;
-    Span span = steady_span(wave);
+    Span span = steady_span(wave, sample_rate);
     std::uint32_t cycles = FRAME_CYCLES;
     const auto frame_of = [&period](std::uint32_t c) {
         return static_cast<std::uint32_t>(std::llround(c * period));
@@ -339,12 +299,12 @@ HarmonicLevels table_harmonics(const Wavetable& table) {
 // noise in every weak harmonic's phase. The levels do not come from this
 // average (a beating harmonic would fade in it) but from each band's power,
 // frame by frame.
-MadeCycle make_cycle(const WaveData& wave, const CycleReading& reading) {
+MadeCycle make_cycle(const WaveData& wave, const CycleReading& reading, std::uint32_t sample_rate) {
     MadeCycle cycle;
     if (reading.cycles == 0 || reading.period_exact < 2) {
         return cycle;
     }
-    const NoteHarmonics note = note_harmonics(wave, reading.period_exact);
+    const NoteHarmonics note = note_harmonics(wave, reading.period_exact, sample_rate);
     if (*std::max_element(note.power.begin(), note.power.end()) <= 0) {
         return cycle;
     }

@@ -383,15 +383,18 @@
     picture.append(document.importNode(svg, true));
     image.append(picture);
     figure.append(image);
-    // The reading of a file of many cycles, as text, and the line that cuts
-    // one cycle out, in the words of this visitor's shell.
+    // The reading of a file of many cycles, as text, and the lines that make
+    // one cycle of the whole note and cut one out, in the words of this
+    // visitor's shell.
     if (cycles) {
       announce(wave.file.name + " holds about " + cycles.cycles + " cycles, not one: its 64 entries squeeze all of them");
       const note = element("figcaption", "cycles");
       note.append(
         "This file holds about " + cycles.cycles + " cycles, not one: the table squeezes all of them into its " +
           "64 entries. One cycle is about " + cycles.period + " samples long (" + cycles.pitch_words +
-          "). This line for " + shellName() + " cuts one out: ",
+          "). This line for " + shellName() + " makes one of the whole note, its harmonics at their levels: ",
+        element("code", "", onWindows ? cycles.cycle_line_cmd : cycles.cycle_line_posix),
+        " The exact cut of one cycle as it stands: ",
         element("code", "", onWindows ? cycles.cut_line_cmd : cycles.cut_line_posix)
       );
       figure.append(note);

@@ -217,7 +217,7 @@ def check_cycles(driver, page_url, args, path):
     shown = driver.execute_script("""return [...document.querySelectorAll('#waves > li')].map((li) => {
         const note = li.querySelector('figcaption.cycles');
         return [li.querySelector('h3').textContent, note && note.textContent,
-                note && note.querySelector('code').textContent]; });""")
+                note && [...note.querySelectorAll('code')].map((code) => code.textContent)]; });""")
     chart = subprocess.run([args.chart, path("tone.wav")], capture_output=True,
                            check=True).stdout.decode("utf-8")
     recipe = ElementTree.fromstring(chart).find(
@@ -226,11 +226,13 @@ def check_cycles(driver, page_url, args, path):
     words = form["pitch_words"]
     for name, note, code in shown:
         if name == "tone.wav":
-            check(note is not None and "about 440 cycles, not one" in note and code == recipe,
-                  "tone.wav: the page names about 440 cycles and the chart command's recipe",
-                  repr((note, code, recipe)))
+            check(note is not None and "about 440 cycles, not one" in note
+                  and code == [form["cycle_line_posix"], recipe] and code[0].startswith("fdswave-chart --cycle "),
+                  "tone.wav: the page names about 440 cycles, the chart command's line that makes one cycle of "
+                  "the whole note and its recipe for the exact cut", repr((note, code, recipe)))
             check(note is not None and ("One cycle is about %d samples long (%s). This line for a POSIX shell "
-                                        "(Terminal on macOS, Linux) cuts one out: " % (form["period"], words))
+                                        "(Terminal on macOS, Linux) makes one of the whole note, its harmonics "
+                                        "at their levels: " % (form["period"], words))
                   in note and abs(form["hz"] - 440) < 0.5 and form["note"] == "A4",
                   "tone.wav: the page gives the cycle as %s, from the reading's form, and says which shell "
                   "its line is for" % words, repr(note))
@@ -293,15 +295,17 @@ def check_windows_lines(driver, page_url, args, path, reports):
         wait_settled(driver)
         shown = driver.execute_script("""const li = [...document.querySelectorAll('#waves > li')];
             return [li[0].querySelector('figcaption.cycles').textContent,
-                    li[0].querySelector('figcaption.cycles code').textContent,
+                    [...li[0].querySelectorAll('figcaption.cycles code')].map((code) => code.textContent),
                     li[1].querySelector('dd.fix').textContent, li[1].querySelector('dd.shell').textContent];""")
         windows = platform == "Win32"
-        line = ('sox --no-clobber -D "my tone.wav" -b 16 -c 1 -e signed-integer "my tone-cycle.wav" trim %ds %ds'
-                % (form["start"], form["period"]))
+        line = ['fdswave-chart --cycle "my tone.wav" "my tone-cycle.wav"',
+                'sox --no-clobber -D "my tone.wav" -b 16 -c 1 -e signed-integer "my tone-cut.wav" trim %ds %ds'
+                % (form["start"], form["period"])]
         words = ("\"100% lead's.wav\"", "\"100% lead's-cycle.wav\"") if windows else \
             ("'100% lead'\\''s.wav'", "'100% lead'\\''s-cycle.wav'")
-        check(shown[1] == line and ("This line for %s cuts one out" % shell) in shown[0],
-              "on %s: the cut line is quoted for %s, and says so" % (platform, shell), repr(shown[:2]))
+        check(shown[1] == line and ("This line for %s makes one of the whole note" % shell) in shown[0],
+              "on %s: the made cycle's and the cut's lines are quoted for %s, and say so" % (platform, shell),
+              repr(shown[:2]))
         check(shown[2] == fix.replace("input-cycle.wav", words[1]).replace("input.wav", words[0])
               and shown[3] == "Its command lines are written for %s." % shell,
               "on %s: a fix quotes the file's name for %s, and says so" % (platform, shell),
