@@ -101,44 +101,31 @@ const std::vector<Partial> bright = {{1, 0},   {2, -4},  {3, -9},   {4, -12},  {
                                      {7, -25}, {9, -18}, {12, -28}, {20, -22}, {31, -26}};
 
 TEST(CycleMaker, HoldsTheNotesHarmonicsAtTheirLevels) {
-    NoteShape plain;
-    plain.partials = bright;
+    const NoteShape plain{100.25, bright};
     expect_levels(plain, 1.5);
 }
 
 TEST(CycleMaker, HoldsThemThroughNoise) {
-    NoteShape noisy;
-    noisy.partials = bright;
-    noisy.noise = 0.002;
+    const NoteShape noisy{100.25, bright, 0.002};
     expect_levels(noisy, 1.5);
 }
 
 TEST(CycleMaker, HoldsThemThroughAVibrato) {
-    NoteShape bent;
-    bent.partials = {{1, 0}, {2, -6}, {3, -10}, {5, -15}, {8, -20}};
-    bent.period = 200.4;
-    bent.vibrato_cents = 20;
-    bent.seconds = 1.5;
+    const NoteShape bent{200.4, {{1, 0}, {2, -6}, {3, -10}, {5, -15}, {8, -20}}, 0, 20, 0, 1.5};
     expect_levels(bent, 1.5);
 }
 
 // Two voices a few cents apart beat: one cycle of them is one moment of the
 // beat, but their mean power is the note's.
 TEST(CycleMaker, HoldsThemThroughAChorusThatBeats) {
-    NoteShape chorus;
-    chorus.partials = {{1, 0}, {2, -5}, {3, -8}, {4, -14}, {6, -18}};
-    chorus.period = 150.3;
-    chorus.beat_cents = 7;
-    chorus.seconds = 2;
+    const NoteShape chorus{150.3, {{1, 0}, {2, -5}, {3, -8}, {4, -14}, {6, -18}}, 0, 0, 7, 2};
     expect_levels(chorus, 1.5);
 }
 
 // A cut of 64 samples from a note with a partial above the 31st folds it
 // back into the table; the made cycle leaves it out.
 TEST(CycleMaker, LeavesOutEveryHarmonicAboveThe31st) {
-    NoteShape high;
-    high.period = 300.2;
-    high.partials = {{1, 0}, {40, -3}};
+    const NoteShape high{300.2, {{1, 0}, {40, -3}}};
     const MadeCycle cycle = made_of(note_of(high));
     ASSERT_TRUE(cycle.made);
     for (unsigned h = 2; h <= TABLE_HARMONICS; ++h) {
@@ -147,8 +134,7 @@ TEST(CycleMaker, LeavesOutEveryHarmonicAboveThe31st) {
 }
 
 TEST(CycleMaker, SpansEveryStepAndPutsEachSampleAtItsCentre) {
-    NoteShape quiet;
-    quiet.partials = {{1, -30}, {2, -36}}; // peak about 300 of 32768
+    const NoteShape quiet{100.25, {{1, -30}, {2, -36}}}; // peak about 300 of 32768
     const MadeCycle cycle = made_of(note_of(quiet));
     ASSERT_TRUE(cycle.made);
     EXPECT_EQ(*std::min_element(cycle.levels.begin(), cycle.levels.end()), 0);
@@ -165,8 +151,7 @@ TEST(CycleMaker, TheConverterTakesTheFileOneForOne) {
     for (std::uint32_t i = 0; i < WAVE_STEPS; ++i) {
         EXPECT_EQ(indices[i], i);
     }
-    NoteShape plain;
-    plain.partials = bright;
+    const NoteShape plain{100.25, bright};
     const MadeCycle cycle = made_of(note_of(plain));
     ASSERT_TRUE(cycle.made);
     const std::string bytes = cycle_wav_file(cycle, 28160);
@@ -176,7 +161,7 @@ TEST(CycleMaker, TheConverterTakesTheFileOneForOne) {
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
     std::rewind(file);
     const WaveData read = read_wave(file);
-    std::fclose(file);
+    (void)std::fclose(file);
     EXPECT_EQ(read.sample_count, WAVE_STEPS);
     EXPECT_EQ(make_wavetable(read), cycle.levels);
     // The rate in the header: 28160 samples a second.
@@ -193,9 +178,8 @@ TEST(CycleMaker, PlaysAtTheNotesPitch) {
 
 TEST(CycleMaker, MakesNothingOfWhatHasNoCycles) {
     EXPECT_FALSE(made_of(std::vector<std::int16_t>(44100, 0)).made);
-    NoteShape one;
-    one.partials = {{1, 0}, {3, -10}};
-    one.seconds = 100.25 / 44100; // one cycle: the file is the wave
+    // One cycle: the file is the wave.
+    const NoteShape one{100.25, {{1, 0}, {3, -10}}, 0, 0, 0, 100.25 / 44100};
     EXPECT_FALSE(made_of(note_of(one)).made);
 }
 
