@@ -100,7 +100,7 @@ WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t
     WaveFacts facts;
     facts.samples = wave.sample_count;
     facts.rate = sample_rate;
-    facts.reading = read_cycles(wave);
+    facts.reading = read_cycles(wave, sample_rate);
     facts.pitch = pitch_of(facts.reading.period_exact, sample_rate);
     facts.table_low = *std::min_element(table.begin(), table.end());
     facts.table_high = *std::max_element(table.begin(), table.end());
