@@ -1,8 +1,9 @@
 // The reading's one form: everything the chart knows of a wave beyond its
-// picture (the cycles, the pitch, the table's levels), as one line of JSON
-// that the chart embeds in its image and the page asks the WebAssembly module
-// for. Consumers read this and no human sentence or command line. MANUAL.md's
-// chart section documents the keys.
+// picture (the cycles, the pitch, the table's levels) and the words that every
+// front shows of it (user_words.hpp), as one line of JSON that the chart
+// embeds in its image and the page asks the WebAssembly module for. Consumers
+// read this and no other part of the chart, and show its words as they are.
+// MANUAL.md's chart section documents the keys.
 #pragma once
 
 #include "cycle_maker.hpp"

@@ -67,6 +67,32 @@ TEST(UserWords, StepsAndTheQuietVerdict) {
     EXPECT_FALSE(quiet_peak(32768));
 }
 
+TEST(UserWords, NamesAsShellWords) {
+    const struct {
+        const char* name;
+        const char* posix;
+        const char* cmd;
+    } cases[] = {
+        {"lead.wav", "lead.wav", "lead.wav"},
+        {"my lead.wav", "\"my lead.wav\"", "\"my lead.wav\""},
+        {"it's.wav", "\"it's.wav\"", "\"it's.wav\""},
+        // What a POSIX shell reads inside double quotes goes in single quotes
+        // there; cmd reads no single quotes, and a Windows name holds no ".
+        {"100% lead.wav", "'100% lead.wav'", "\"100% lead.wav\""},
+        {"wow!.wav", "'wow!.wav'", "\"wow!.wav\""},
+        {"100% it's!.wav", "'100% it'\\''s!.wav'", "\"100% it's!.wav\""},
+        {"$HOME.wav", "'$HOME.wav'", "\"$HOME.wav\""},
+        {"-x.wav", "./-x.wav", "./-x.wav"},
+        {"- x.wav", "\"./- x.wav\"", "\"./- x.wav\""},
+        {"a\x01b.wav", "input.wav", "input.wav"},
+        {"\xff.wav", "input.wav", "input.wav"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shell_word(c.name, Shell::posix), c.posix) << c.name;
+        EXPECT_EQ(shell_word(c.name, Shell::cmd), c.cmd) << c.name;
+    }
+}
+
 TEST(UserWords, FreeNames) {
     const struct {
         const char* file;
@@ -148,23 +174,25 @@ TEST(UserWords, TheLines) {
 constexpr double PI = 3.14159265358979323846;
 
 // A struck note, as a piano's: 2 s of a cycle of 200.45 samples at 44100
-// (220 Hz) that starts at `level` and dies away by half every 0.35 s.
-WaveData struck_note(double level) {
+// (220 Hz) whose loud strike, reaching `strike`, dies away within a few
+// hundredths of a second to a body at `body`.
+WaveData struck_note(double strike, double body) {
     std::vector<std::int16_t> samples(88200);
     for (std::size_t k = 0; k < samples.size(); ++k) {
         const double seconds = static_cast<double>(k) / 44100;
         const double phase = 2 * PI * static_cast<double>(k) / 200.45;
-        const double cycle = std::sin(phase) + 0.4 * std::sin(2 * phase);
-        samples[k] = static_cast<std::int16_t>(
-            std::lround(level / 1.25 * std::exp2(-seconds / 0.35) * cycle));
+        const double cycle = (std::sin(phase) + 0.4 * std::sin(2 * phase)) / 1.25;
+        const double level = body + (strike - body) * std::exp(-seconds / 0.015);
+        samples[k] = static_cast<std::int16_t>(std::lround(level * cycle));
     }
     return wave_of(samples);
 }
 
 TEST(UserWords, ALoudNoteWhoseCutIsQuiet) {
-    // Its peak near -3.8 dBFS: not quiet. Where the reading cuts, the sound
-    // has died away below half of full scale: the cut line raises the cycle.
-    const WaveData note = struck_note(21000);
+    // Its peak near -3.8 dBFS: not quiet. Wherever the reading cuts after
+    // the strike, the sound is below half of full scale: the cut line raises
+    // the cycle.
+    const WaveData note = struck_note(21000, 12000);
     const WaveFacts facts = wave_facts(note, make_wavetable(note), 44100, "Piano A3.wav", {});
     ASSERT_NE(facts.reading.cycles, 0u);
     EXPECT_FALSE(quiet_peak(facts.peak)) << facts.peak;
@@ -192,7 +220,7 @@ TEST(UserWords, ALoudNoteWhoseCutIsQuiet) {
 TEST(UserWords, TheFormsStringsStandInXml) {
     // Quotes, a backslash and markup in a name: the form escapes them so
     // that it holds no character XML escapes, and stays JSON.
-    const WaveData note = struck_note(30000);
+    const WaveData note = struck_note(30000, 30000);
     const std::string form =
         reading_json(note, make_wavetable(note), 44100, "say \"hi\" & <b>\\.wav", {});
     EXPECT_EQ(form.find_first_of("<>&"), std::string::npos) << form;
