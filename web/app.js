@@ -509,6 +509,12 @@
       if (/input(-cycle)?\.wav/.test(row.fix)) {
         list.append(element("dd", "shell", "Its command lines are written for " + shellName() + "."));
       }
+      // The page cannot see the folder: the line itself refuses a taken name.
+      if (/sox --no-clobber |ffmpeg -n /.test(row.fix)) {
+        list.append(element("dd", "guard", "None of them replaces a file: where the new file's name is taken " +
+          "already, sox and ffmpeg refuse (at a terminal sox asks first, and keeps the file unless told y); " +
+          "move or rename that file, or give the new one a name of your own."));
+      }
     }
     return list;
   }

@@ -65,6 +65,7 @@ from selenium.webdriver.common.keys import Keys
 sys.dont_write_bytecode = True  # no cache beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import browser  # noqa: E402
+import reports_table  # noqa: E402
 import testlib  # noqa: E402
 from browser import announced, entries_of, unnumbered, wait_settled  # noqa: E402
 
@@ -169,6 +170,7 @@ def cards(driver):
         return { name: text('h3'), number: text('.number'), classes: li.className,
                  verdict: text('.verdict'), definition: text('pre.definition'),
                  report: text('pre.report'), meaning: text('dd.meaning'), fix: text('dd.fix'),
+                 guard: text('dd.guard'),
                  error: text('.error'), hint: text('.body > .hint'), what: text('.body > .what'),
                  order: [...(li.querySelector('.body') || li).children].map((e) => e.className)
                      .filter((c) => ['what', 'one-cycle', 'command-line'].includes(c)),
@@ -445,6 +447,44 @@ def check_true_words(run):
           "short-mono.wav's cycle says that it was made of a file cut short", repr(short.get("text")))
 
 
+def check_reworded_fix(run):
+    """A fix reworded on its one line of the table of reports (here with ";"
+    and "[...]" in it, which the build's script must carry) is what the page
+    shows for every report that names it: the page's reports.js made anew by
+    the build's own script from the reworded table, files refused at 62, 70,
+    93 and 104 (all four name the same fix)."""
+    args, driver, path = run.args, run.driver, run.path
+    rows, fixes = reports_table.parts(args.reports)
+    key = dict((row[0], row[3]) for row in rows)["62"]
+    naming = [row[0] for row in rows if row[3] == key]
+    reworded = "Save or download it once more [all of it]; then convert that new file."
+    with open(args.reports, encoding="utf-8") as table:
+        lines = table.read().split("\n")
+    changed = [i for i, line in enumerate(lines) if line.startswith(key + "\t")]
+    check(len(changed) == 1 and set(naming) >= {"62", "70", "93", "104"},
+          "the fix of 62, 70, 93 and 104 stands on one line of the table", repr((changed, naming)))
+    lines[changed[0]] = key + "\t" + reworded
+    page = path("reworded-page")
+    shutil.copytree(args.page, page)
+    with open(path("reworded.tsv"), "w", encoding="utf-8") as table:
+        table.write("\n".join(lines))
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "web_reports.cmake")
+    subprocess.run([shutil.which("cmake") or "cmake", "-DIN=" + path("reworded.tsv"),
+                    "-DOUT=" + os.path.join(page, "reports.js"), "-P", script], check=True)
+    whole = testlib.wav_bytes(samples=[0] * 10)
+    cuts = {"62": 3, "70": 10, "93": 30, "104": 36}
+    for checkpoint, length in cuts.items():
+        with open(path("cut%s.wav" % checkpoint), "wb") as out:
+            out.write(whole[:length])
+    driver.get(browser.page_url(page))
+    driver.find_element(By.ID, "files").send_keys("\n".join(path("cut%s.wav" % c) for c in cuts))
+    wait_settled(driver)
+    for item in cards(driver):
+        checkpoint = (item["report"] or "").split("\n")[0].replace("LINE_NO: ", "")
+        check(checkpoint == item["name"][3:-4] and item["fix"] == reworded,
+              "%s (refused at %s): the page shows the reworded fix" % (item["name"], checkpoint), repr(item["fix"]))
+
+
 def shell_word(name):
     """A name as one shell word, as the chart command writes it."""
     word = "./" + name if name.startswith("-") else name
@@ -513,6 +553,11 @@ def check_listed_cards(run):
             check(item["meaning"] == meaning and item["fix"] == fix,
                   name + ": shows the meaning and the fix of " + checkpoint,
                   repr((item["meaning"], item["fix"])))
+            # A fix whose lines write says that they never replace a file.
+            writes = bool(re.search(r"sox --no-clobber |ffmpeg -n ", fix))
+            check((item["guard"] or "").startswith("None of them replaces a file") == writes,
+                  name + ": says that the fix's lines never replace a file" if writes else
+                  name + ": its fix writes nothing, and says nothing of replacing", repr(item["guard"]))
             if name in sounds:
                 # A WAV file that the converter cannot take is a sound
                 # file: what it is, Make one cycle first, the command
@@ -993,14 +1038,7 @@ def take_screenshot(run):
 
 def table_of_reports(path):
     """Each checkpoint's meaning and fix, from the table of reports."""
-    reports = {}
-    with open(path, encoding="utf-8") as table:
-        lines = table.read().split("\n")
-    assert lines[0] == "checkpoint\tmessage\tmeaning\tfix", lines[0]
-    for line in filter(None, lines[1:]):
-        checkpoint, _message, meaning, fix = line.split("\t")
-        reports[checkpoint] = (meaning, fix)
-    return reports
+    return {checkpoint: (meaning, fix) for checkpoint, _message, meaning, fix in reports_table.reports(path)}
 
 
 def make_files(args, path):
@@ -1099,6 +1137,7 @@ def main():
         check_without_javascript(run)
         check_cycles(driver, page_url, args, path)
         check_true_words(run)
+        check_reworded_fix(run)
         check_windows_lines(driver, page_url, args, path, reports)
         check_served(run)
         take_screenshot(run)
