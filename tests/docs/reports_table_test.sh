@@ -78,12 +78,15 @@ echo "the check refuses $((${#grammar_cases[@]} - 1)) fixes that break the gramm
 table_cases=(
     '$1 == "85" { $4 = "no-such-fix" } { print }|no fix no-such-fix in the table of fixes'
     '{ print } $0 == "fix\ttext" { print "unused-fix\tSomething to do." }|no report names the fix unused-fix'
-    '$1 == "85" { $4 = "duplicate" } { print } $0 == "fix\ttext" { print "duplicate\tExport or download it again, then convert the new file." }|have the same text'
+    '$1 == "85" { $4 = "duplicate" } { print } $0 == "fix\ttext" { print "duplicate\t" ENVIRON["TEXT"] }|have the same text'
     '$0 != "" { print }|no table of fixes after a blank line'
 )
+# TEXT: a fix's text as the table has it, for a second fix of the same words.
+text85="$(awk -F '\t' '$0 == "" { part = 1 } part && $1 == key { print $2 }' \
+    key="$(rows_of "$table" | awk -F '\t' '$1 == "85" { print $4 }')" "$table")"
 for case in "${table_cases[@]}"; do
     program="${case%|*}" why="${case##*|}"
-    awk -F '\t' 'BEGIN { OFS = "\t" } '"$program" "$table" >"$scratch/man/reports.tsv"
+    TEXT="$text85" awk -F '\t' 'BEGIN { OFS = "\t" } '"$program" "$table" >"$scratch/man/reports.tsv"
     cp "$root/MANUAL.md" "$scratch/MANUAL.md"
     if said="$(bash "$root/tools/reports_table.sh" --check "$scratch" 2>&1)" || ! grep -qF -- "$why" <<<"$said"; then
         echo "the check does not refuse a table that breaks its rules ($why):"; echo "$said"; exit 1
