@@ -33,7 +33,10 @@ and text of a fix that looks like a command but is not one by the grammar
 (man/reports.md). Every command runs on a file of the name that it reads,
 and no command may change that file (its bytes are compared), write to a
 name that a command of the fix reads, or write to a name that the manual
-gives a file of the user's, such as lead.wav. The information command is
+gives a file of the user's, such as lead.wav. Every command that writes is
+run once more, as printed, in a folder where a file of the user's own holds
+the name it would write: it must leave that file's bytes as they were and
+end with a failure status. The information command is
 sox --i, as sox's Windows package has it (soxi is not there).
 
   report_fixes_test.py REPORTS_TSV FDSWAVE_DIR [--sanitized]
