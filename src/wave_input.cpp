@@ -59,25 +59,37 @@ std::uint64_t padded(std::uint32_t chunk_size) {
     return std::uint64_t{chunk_size} + (chunk_size & 1u);
 }
 
-// Reads chunk headers (a 4-byte identifier and a 4-byte little-endian size),
-// skipping every chunk whose identifier is not exactly `name`, and returns the
-// size of the chunk found, with the stream at its contents. A header cut short
-// fails at `read_line`, a refused skip at `skip_line`. Every turn consumes 8
-// bytes at least, so the search ends at the end of the file.
+// The walk's search for a chunk, failing at `read_line` for a header cut
+// short and at `skip_line` for a refused skip.
 std::uint32_t find_chunk(std::FILE* stream, const char (&name)[5], unsigned read_line,
                          unsigned skip_line) {
-    for (;;) {
-        unsigned char header[8] = {};
-        check(CHECK_EQUAL, std::fread(header, 1, sizeof header, stream), sizeof header, read_line);
-        const std::uint32_t size = little_endian(header + 4, 4);
-        if (std::memcmp(header, name, 4) == 0) {
-            return size;
-        }
-        skip(stream, padded(size), skip_line);
-    }
+    std::uint32_t size = 0;
+    const ChunkSearch found = search_chunk(stream, name, size);
+    constexpr std::size_t HEADER_SIZE = 8;
+    check(CHECK_EQUAL, found == ChunkSearch::header_cut_short ? 0 : HEADER_SIZE, HEADER_SIZE,
+          read_line);
+    check(CHECK_SEEK, static_cast<std::uintptr_t>(found == ChunkSearch::skip_refused), 0,
+          skip_line);
+    return size;
 }
 
 } // namespace
+
+ChunkSearch search_chunk(std::FILE* stream, const char (&name)[5], std::uint32_t& size) {
+    for (;;) {
+        unsigned char header[8] = {};
+        if (std::fread(header, 1, sizeof header, stream) != sizeof header) {
+            return ChunkSearch::header_cut_short;
+        }
+        size = little_endian(header + 4, 4);
+        if (std::memcmp(header, name, 4) == 0) {
+            return ChunkSearch::found;
+        }
+        if (platform::seek_forward(stream, padded(size)) != 0) {
+            return ChunkSearch::skip_refused;
+        }
+    }
+}
 
 void SampleStore::Release::operator()(unsigned char* block) const {
     platform::release(block, size);

@@ -70,6 +70,17 @@ struct WaveData {
     SampleStore sample_store;
 };
 
+// How a search for a chunk ended.
+enum class ChunkSearch { found, header_cut_short, skip_refused };
+
+// The one chunk walk: reads chunk headers (a 4-byte identifier and a 4-byte
+// little-endian size), skipping every chunk whose identifier is not exactly
+// `name`, until it finds that one: `size` is then its size and the stream is
+// at its contents. Every turn consumes 8 bytes at least, so the search ends at
+// the end of the file. read_wave fails at its checkpoints where it does not
+// find; the chart reads the sample rate through it.
+ChunkSearch search_chunk(std::FILE* stream, const char (&name)[5], std::uint32_t& size);
+
 // Walks the header and loads every sample. Returns only when every checkpoint
 // passed; any failure ends the process through `check`.
 WaveData read_wave(std::FILE* stream);

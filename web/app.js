@@ -291,24 +291,23 @@
     pump();
   }
 
-  // How many of the 64 steps a table uses, and when few, how to raise it.
-  // A table of one level is the table of silence or of a single sample: no
-  // raise gives it a shape, and it sounds as nothing (so it has no Play).
-  function stepsNote(wave, entries) {
-    const low = Math.min(...entries);
-    const high = Math.max(...entries);
-    const used = high - low + 1;
+  // How many of the 64 steps a table uses, and for a quiet wave how to raise
+  // it: the words of the chart module's reading. A table of one level is the
+  // table of silence or of a single sample: no raise gives it a shape, and it
+  // sounds as nothing (so it has no Play). Make one cycle is named only where
+  // the card offers it (`cycles`: the reading of a file of many cycles).
+  function stepsNote(reading, cycles) {
     const note = element("p", "steps");
-    note.append("Uses " + used + " of the 64 steps (" + low + " to " + high + ").");
-    if (used === 1) {
-      note.append(" Every entry is " + low + ": a flat line, which sounds as nothing, so there is nothing to " +
-        "play. The file is silent, or holds too few samples to make a wave (a file of one sample), and no " +
-        "raise gives it a shape: choose or export a file that holds the sound itself.");
-    } else if (used <= 32) {
-      const stem = wave.file.name.replace(/\.[^.]*$/, "");
+    note.append("Uses " + reading.steps_words + ".");
+    if (reading.steps_used === 1) {
+      note.append(" Every entry is " + reading.table_low + ": a flat line, which sounds as nothing, so there is " +
+        "nothing to play. The file is silent, or holds too few samples to make a wave (a file of one sample), " +
+        "and no raise gives it a shape: choose or export a file that holds the sound itself.");
+    } else if (reading.quiet) {
       note.append(" A quiet wave: its peak is well below full scale, so the table is flatter than it could be. " +
-        "Raise it first: this line for " + shellName() + " does: ",
-        element("code", "", "sox -D " + shellWord(wave.file.name) + " " + shellWord(stem + "-full.wav") + " gain -n -0.1"));
+        "Raise it first: " + (cycles ? "Make one cycle raises the cycle it makes, or " : "") + "this line for " +
+        shellName() + " does: ",
+        element("code", "", onWindows ? reading.raise_line_cmd : reading.raise_line_posix));
     }
     return note;
   }
@@ -332,8 +331,6 @@
       copy.after(waveDownload(wave));
       const figure = element("figure", "chart");
       figure.append(element("p", "hint", "Drawing…"));
-      const entries = FdswavePlay.entriesOf(text);
-      if (entries) box.append(stepsNote(wave, entries));
       node.append(box, figure);
       wave.item.classList.add("converted");
     } else if (sound && !sound.noSound && oneCycle.refusedForFormat(text)) {
@@ -383,6 +380,8 @@
     const cycles = reading && reading.cycles > 0 && !wave.cycleOf ? reading : null;
     // Play starts at the note that the card names.
     if (cycles && cycles.note) play.nameNote(wave, cycles.note);
+    const box = wave.item.querySelector(".definition-box");
+    if (reading && box && !box.querySelector(".steps")) box.append(stepsNote(reading, cycles));
     const image = element("div", "chart-image");
     image.setAttribute("role", "img");
     image.tabIndex = 0;
@@ -401,22 +400,13 @@
       const note = element("figcaption", "cycles");
       note.append(
         "This file holds about " + cycles.cycles + " cycles, not one: the table squeezes all of them into its " +
-          "64 entries. One cycle is about " + cycles.period + " samples long (" + oneCycle.pitchWords(cycles) +
+          "64 entries. One cycle is about " + cycles.period + " samples long (" + cycles.pitch_words +
           "). This line for " + shellName() + " cuts one out: ",
-        element("code", "", cutLine(wave.file.name, cycles.start, cycles.period))
+        element("code", "", onWindows ? cycles.cut_line_cmd : cycles.cut_line_posix)
       );
       figure.append(note);
       oneCycle.offerForCycles(wave, note);
     }
-  }
-
-  // The sox line that cuts `period` samples from `start` on out of `name`
-  // into a new 16-bit mono file beside it.
-  function cutLine(name, start, period) {
-    const dot = name.lastIndexOf(".");
-    const output = (dot > 0 ? name.slice(0, dot) : name) + "-cycle.wav";
-    return "sox -D " + shellWord(name) + " -b 16 -c 1 -e signed-integer " + shellWord(output) + " trim " + start +
-      "s " + period + "s";
   }
 
   function fail(wave, message) {

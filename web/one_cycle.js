@@ -102,14 +102,9 @@ var FdswaveOneCycle = (function () {
     return words;
   }
 
-  // "200.5 samples: 220.0 Hz, A3 +0 cents", from the reading's form.
+  // "200.5 samples: 220.0 Hz, A3 +0 cents": the reading's own words.
   function pitchWords(reading) {
-    let words = reading.period_exact.toFixed(1) + " samples";
-    if (reading.hz > 0) {
-      words += ": " + reading.hz.toFixed(1) + " Hz, " + reading.note + " " + (reading.cents < 0 ? "" : "+") +
-        reading.cents + " cents";
-    }
-    return words;
+    return reading.pitch_words;
   }
 
   // --- The page's side --------------------------------------------------------

@@ -3,7 +3,9 @@
 # example; a refused input leaves standard output empty, the converter's report
 # on standard error and status 1; names become well-formed text; a long wave
 # keeps a small image; an output that cannot be written is status 1; a file
-# of many cycles is said to hold about so many, with the recipe that cuts one.
+# of many cycles is said to hold about so many, with the recipe that cuts one;
+# every line it prints names a file that is not there and keeps one that
+# appears later; no text is wider than the picture.
 # With a RUNNER (wine, or qemu for another processor), a build for another
 # machine: the same bytes, the same refusals; names outside ASCII and a full
 # disk are then not tried.
@@ -13,6 +15,9 @@
 #   chart_test.sh FDSWAVE_CHART WAVGEN EXAMPLES_DIR [RUNNER [PROBE_EXE]]
 set -euo pipefail
 chart_exe="$(realpath "$1")"
+here="$(dirname "$(realpath "$0")")"
+# The converter of the same build, beside the chart command.
+converter="$(dirname "$chart_exe")/fdswave${chart_exe##*fdswave-chart}"
 wavgen="$2"
 examples="$(realpath "$3")"
 runner="${4:-}"
@@ -103,6 +108,10 @@ cycle_cases=(
     "two cycles of a sine|--cycles 2 sine 200|2|100"
     "three cycles of a saw|--cycles 3 saw 768|3|256"
 )
+# The words of a group of lines below the legend, its lines joined by spaces.
+group_words() { # FILE GROUP
+    sed -n "/<g id=\"$2\"/,/<\/g>/p" "$1" | sed -n 's/^<text[^>]*>\(.*\)<\/text>$/\1/p' | tr '\n' ' '
+}
 for entry in "${cycle_cases[@]}"; do
     IFS='|' read -r name arguments cycles period <<<"$entry"
     read -ra words <<<"$arguments"
@@ -120,10 +129,11 @@ for entry in "${cycle_cases[@]}"; do
         ! grep -v '^<metadata id="fdswave-reading">' wave.svg | grep -qi 'cycles' ||
             fail "$name: the chart speaks of cycles: $(grep -i cycles wave.svg)"
     else
-        recipe="sox -D wave.wav -b 16 -c 1 -e signed-integer wave-cycle.wav trim "
+        recipe="sox --no-clobber -D wave.wav -b 16 -c 1 -e signed-integer wave-cycle.wav trim "
+        words="$(group_words wave.svg cycles)"
         grep -qE "<g id=\"cycles\" data-cycles=\"$cycles\" data-period=\"$period\" data-start=\"[0-9]+\" data-recipe=\"$recipe" wave.svg &&
-            grep -qF "This file holds about $cycles cycles, not one" wave.svg &&
-            grep -qE "One cycle is about $period samples long \([0-9]+\.[0-9] samples: [0-9]+\.[0-9] Hz, [A-G]#?[0-9] [+-][0-9]+ cents\); this cuts one out:" wave.svg &&
+            grep -qF "This file holds about $cycles cycles, not one" <<<"$words" &&
+            grep -qE "One cycle is about $period samples long \([0-9]+\.[0-9] samples: [0-9]+\.[0-9] Hz, [A-G]#?[0-9] [+-][0-9]+ cents\); this cuts one out:" <<<"$words" &&
             grep -qE ">$recipe[0-9]+s ${period}s</text>" wave.svg ||
             fail "$name: not about $cycles cycles of $period samples with the recipe: $(grep -A4 'id="cycles"' wave.svg)"
     fi
@@ -149,7 +159,7 @@ done
     printf 'JUNK\004\0\0\0abcd'
     tail -c +13 a440.wav
 } >junk.wav
-# FILE|THE FORM
+# FILE|THE FORM'S FIRST KEYS (the reading; the words follow them)
 form_cases=(
     'one.wav|{"form":1,"samples":100,"rate":44100,"cycles":0,"period":0,"period_exact":0.000,"start":0,"hz":0.00,"note":"","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
     'a440.wav|{"form":1,"samples":44100,"rate":44100,"cycles":440,"period":100,"period_exact":100.227,"start":4110,"hz":440.00,"note":"A4","cents":0,"waver_cents":0,"table_low":0,"table_high":63,"steps_used":64,"peak":32767}'
@@ -162,9 +172,14 @@ for entry in "${form_cases[@]}"; do
     file="${entry%%|*}"
     form="${entry#*|}"
     chart "$file" >form.svg 2>run-err.txt
-    [[ "$(sed -n 2p form.svg)" == "<metadata id=\"fdswave-reading\">$form</metadata>" ]] ||
-        fail "$file: the form is not $form: $(sed -n 2p form.svg)"
+    [[ "$(sed -n 2p form.svg)" == "<metadata id=\"fdswave-reading\">${form%\}},\"cycle_peak\":"* ]] ||
+        fail "$file: the form does not start with $form: $(sed -n 2p form.svg)"
 done
+# The words, whole, of a440.wav: as the library makes them (its unit tests).
+words='"cycle_peak":32758,"quiet":false,"steps_words":"64 of the 64 steps (0 to 63)","pitch_words":"100.2 samples: 440.0 Hz, A4 +0 cents","cut_raises":false,"cycle_name":"a440-cycle.wav","cut_line_posix":"sox --no-clobber -D a440.wav -b 16 -c 1 -e signed-integer a440-cycle.wav trim 4110s 100s","cut_line_cmd":"sox --no-clobber -D a440.wav -b 16 -c 1 -e signed-integer a440-cycle.wav trim 4110s 100s","full_name":"a440-full.wav","raise_line_posix":"sox --no-clobber -D a440.wav a440-full.wav gain -n -0.1","raise_line_cmd":"sox --no-clobber -D a440.wav a440-full.wav gain -n -0.1"}'
+chart a440.wav >form.svg 2>run-err.txt
+[[ "$(sed -n 2p form.svg)" == *",\"peak\":32767,$words</metadata>" ]] ||
+    fail "a440.wav: the form's words are not $words: $(sed -n 2p form.svg)"
 
 # On Windows the cut line is for cmd: names in its double quotes.
 xml_unescape() { sed 's/&quot;/"/g; s/&lt;/</g; s/&gt;/>/g; s/&amp;/\&/g'; }
@@ -173,14 +188,14 @@ if [[ "$chart_exe" == *.exe ]]; then
     cp a440.wav "$odd_name"
     chart "$odd_name" >odd-name.svg 2>run-err.txt
     line="$(sed -n 's/.* data-recipe="\([^"]*\)".*/\1/p' odd-name.svg | xml_unescape)"
-    [[ "$line" =~ ^sox\ -D\ \"100%\ lead\'s\!\.wav\"\ -b\ 16\ -c\ 1\ -e\ signed-integer\ \"100%\ lead\'s\!-cycle\.wav\"\ trim\ ([0-9]+)s\ 100s$ ]] ||
+    [[ "$line" =~ ^sox\ --no-clobber\ -D\ \"100%\ lead\'s\!\.wav\"\ -b\ 16\ -c\ 1\ -e\ signed-integer\ \"100%\ lead\'s\!-cycle\.wav\"\ trim\ ([0-9]+)s\ 100s$ ]] ||
         fail "the cut line of $odd_name is not in cmd's double quotes: $line"
     start="${BASH_REMATCH[1]:-0}"
     if [[ -n "$probe" ]]; then
         mkdir typed && cp "$probe" typed/sox.exe
         (cd typed && printf '%s\r\n' "$line" | WINEDEBUG=-all "$runner" cmd) >typed.txt 2>&1 || true
         mapfile -t words < <(tr -d '\r' <typed.txt | sed -n 's/^\(Z:.*>\)\{0,1\}word: //p')
-        want=(-D "$odd_name" -b 16 -c 1 -e signed-integer "100% lead's!-cycle.wav" trim "${start}s" 100s)
+        want=(--no-clobber -D "$odd_name" -b 16 -c 1 -e signed-integer "100% lead's!-cycle.wav" trim "${start}s" 100s)
         [[ "$(printf '%s\n' "${words[@]}")" == "$(printf '%s\n' "${want[@]}")" ]] ||
             fail "typed at cmd, the cut line gives sox: $(printf '[%s] ' "${words[@]}")"
     fi
@@ -227,7 +242,7 @@ if command -v sox >/dev/null; then
         chart "./$name" >tone.svg 2>run-err.txt
         recipe="$(sed -n 's/.* data-recipe="\([^"]*\)".*/\1/p' tone.svg |
             sed 's/&quot;/"/g; s/&lt;/</g; s/&gt;/>/g; s/&amp;/\&/g')"
-        [[ "$recipe" =~ ^sox\ -D\ (.*)\ -b\ 16\ -c\ 1\ -e\ signed-integer\ (.*)\ trim\ [0-9]+s\ 100s$ &&
+        [[ "$recipe" =~ ^sox\ --no-clobber\ -D\ (.*)\ -b\ 16\ -c\ 1\ -e\ signed-integer\ (.*)\ trim\ [0-9]+s\ 100s$ &&
             "${BASH_REMATCH[1]}" == "$input" && "${BASH_REMATCH[2]}" == "$output" ]] ||
             fail "$name: the recipe is not from $input to $output: $recipe"
         sh -c "$recipe" 2>run-err.txt || fail "$name: the recipe failed: $recipe: $(cat run-err.txt)"
@@ -276,7 +291,7 @@ if command -v sox >/dev/null; then
         grep -qE "\"table_high\":[0-9]+,\"steps_used\":$steps," level.svg &&
             grep -qF ">The table uses only $steps of the 64 steps (" level.svg ||
             fail "$name: not $steps steps said: $(sed -n 2p level.svg; grep -F 'The table uses' level.svg)"
-        line="$(sed -n 's/.* data-recipe="\([^"]*gain -n\)".*/\1/p' level.svg | xml_unescape)"
+        line="$(sed -n 's/.* data-recipe="\([^"]*gain -n -0\.1\)".*/\1/p' level.svg | xml_unescape)"
         rm -f "$made"
         [[ -n "$line" ]] && sh -c "$line" 2>run-err.txt ||
             fail "$name: no line raises it, or it failed: $line: $(cat run-err.txt)"
@@ -285,16 +300,89 @@ if command -v sox >/dev/null; then
         raised="$(sed -n 's/.*"steps_used":\([0-9]*\),.*/\1/p' made.svg)"
         ((${raised:-0} >= 56)) || fail "$name: $made's table uses ${raised:-no} steps, not most of the 64"
     done
+    # A folder that already holds the names a line would write: the chart
+    # names the next free one; one that appears after the chart was made is
+    # kept by the line's --no-clobber (sox refuses without a terminal, and at
+    # one asks, and "n" keeps it). The files' bytes stay, and the line, once
+    # its name is free again, cuts the cycle: the converter's table of it is
+    # that of the samples from the start the form gives.
+    # NAME|SOX'S SYNTH|THE NEW FILE'S WHAT
+    guard_cases=(
+        "lead.wav|synth 1 sawtooth 220 vol 0.9|cycle"
+        "Piano A3 é.wav|synth 1 pluck 220|cycle"
+        "soft one.wav|synth 100s sine 441 vol 0.1|full"
+    )
+    for entry in "${guard_cases[@]}"; do
+        IFS='|' read -r name synth what <<<"$entry"
+        read -ra words <<<"$synth"
+        mkdir guarded && cd guarded
+        sox -D -r 44100 -n -b 16 -c 1 "$name" "${words[@]}"
+        stem="${name%.wav}"
+        printf 'the musician'\''s own edit' >"$stem-$what.wav"
+        cp "$stem-$what.wav" own.bak
+        before="$(cksum <"$name")"
+        chart "$name" >guard.svg 2>run-err.txt
+        key=cut_line_posix
+        [[ "$what" == full ]] && key=raise_line_posix
+        line="$(python3 -c 'import json, re, sys; print(json.loads(re.search(r"<metadata id=\"fdswave-reading\">(.*)</metadata>", open(sys.argv[1]).read()).group(1))[sys.argv[2]])' guard.svg "$key")"
+        new="$stem-$what-2.wav"
+        [[ "$line" == *"$new"* && "$line" != *"$stem-$what.wav"* ]] ||
+            fail "$name: the line does not name $new beside $stem-$what.wav: $line"
+        grep -qF "$(xml_unescape <<<"$line" | sed 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g; s/"/\&quot;/g')</text>" guard.svg ||
+            fail "$name: the chart does not show the form's line: $line"
+        # It appears after the chart was made.
+        printf 'made since' >"$new"
+        cp "$new" late.bak
+        status=0
+        sh -c "$line" </dev/null 2>run-err.txt || status=$?
+        ((status != 0)) && grep -q 'already exists' run-err.txt ||
+            fail "$name: the line did not refuse to replace $new: status $status, $(cat run-err.txt)"
+        if command -v script >/dev/null; then
+            printf 'n\n' | script -qec "$line" /dev/null >asked.txt 2>&1 || true
+            grep -q 'overwrite' asked.txt || fail "$name: at a terminal the line did not ask: $(cat asked.txt)"
+        fi
+        cmp -s "$stem-$what.wav" own.bak && cmp -s "$new" late.bak && [[ "$(cksum <"$name")" == "$before" ]] ||
+            fail "$name: a file's bytes changed"
+        rm "$new"
+        sh -c "$line" 2>run-err.txt || fail "$name: the line failed with its name free: $(cat run-err.txt)"
+        cmp -s "$stem-$what.wav" own.bak || fail "$name: $stem-$what.wav changed"
+        if [[ "$what" == cycle && -x "$converter" ]]; then
+            start="$(sed -n 's/.*"start":\([0-9]*\),.*/\1/p' guard.svg)"
+            period="$(sed -n 's/.*"period":\([0-9]*\),.*/\1/p' guard.svg)"
+            # The samples from the start on, behind the cut's own header.
+            # (sox writes the 44-byte header of plain PCM, as the source has.)
+            { head -c 44 "$new"; dd if="$name" bs=2 skip=$((22 + start)) count="$period" status=none; } >expected.wav
+            [[ "$(soxi -s "$new")" == "$period" ]] && "$converter" "$new" >made.txt &&
+                "$converter" expected.wav >expected.txt && cmp -s made.txt expected.txt ||
+                fail "$name: the line's cycle is not the $period samples from $start: $(cat made.txt)"
+        fi
+        cd .. && rm -rf guarded
+    done
+    # Long names and a quiet flute: the whole line is in the picture.
+    sox -D -r 44100 -n -b 16 -c 1 "My Lead Synth 01.wav" synth 1 sawtooth 220 vol 0.9
+    sox -D -r 44100 -n -b 16 -c 1 "Quiet Flute C5.wav" synth 2 sine 523.25 vol 0.2
+    chart "My Lead Synth 01.wav" >long-name.svg 2>run-err.txt
+    chart "Quiet Flute C5.wav" >flute.svg 2>run-err.txt
+    # Letters from outside the font, and a quiet one-cycle wave's raise line.
+    cp "My Lead Synth 01.wav" "シンセのリード 長い名前のテスト 01.wav"
+    chart "シンセのリード 長い名前のテスト 01.wav" >japanese.svg 2>run-err.txt
+    sox -D -r 44100 -n -b 16 -c 1 "A Quiet Single Cycle Exported From My Synth 01.wav" synth 100s sine 441 vol 0.1
+    chart "A Quiet Single Cycle Exported From My Synth 01.wav" >quiet-cycle.svg 2>run-err.txt
+    line="$(sed -n 's/.* data-recipe="\([^"]*\)".*/\1/p' long-name.svg | xml_unescape)"
+    ((${#line} >= 104)) || fail "the long name's cut line is only ${#line} characters: $line"
+    grep -qF "trim $(sed -n 's/.*"start":\([0-9]*\),.*/\1/p' flute.svg)s 84s gain -n -0.1</text>" flute.svg ||
+        fail "the quiet flute's line is not whole: $(grep monospace flute.svg)"
     "$wavgen" --cycles 440 sine 44100 loud.wav
     chart loud.wav >loud.svg 2>run-err.txt
-    grep -qF '>The table uses 64 of the 64 steps (0 to 63).</text>' loud.svg && ! grep -q 'gain -n' loud.svg ||
+    grep -qF '>The table uses 64 of the 64 steps (0 to 63).</text>' loud.svg &&
+        ! grep -v '^<metadata' loud.svg | grep -q 'gain -n' ||
         fail "a loud wave: $(grep -F 'The table uses' loud.svg)"
 fi
 # A name that is not UTF-8 cannot be shown: the line stands in input.wav for
 # it and writes input-cycle.wav.
 "$wavgen" --cycles 440 sine 44100 $'tone\xff.wav'
 chart $'tone\xff.wav' >odd-tone.svg 2>run-err.txt
-grep -qE 'data-recipe="sox -D input.wav -b 16 -c 1 -e signed-integer input-cycle.wav trim [0-9]+s 100s"' odd-tone.svg ||
+grep -qE 'data-recipe="sox --no-clobber -D input.wav -b 16 -c 1 -e signed-integer input-cycle.wav trim [0-9]+s 100s"' odd-tone.svg ||
     fail "a name that is not UTF-8: $(grep -o 'data-recipe="[^"]*"' odd-tone.svg)"
 
 # Standard output that takes nothing: status 1 and a reason on standard error.
@@ -304,5 +392,31 @@ if [[ -w /dev/full ]]; then
     ((status == 1)) && [[ -s err ]] || fail "a full disk: status $status, standard error: $(cat err)"
 fi
 
+# No text of any chart drawn here is wider than its picture. The data-
+# attributes, the old form that saved charts hold, say what the form says.
+if command -v python3 >/dev/null; then
+    python3 "$here/chart_text_extent.py" ./*.svg || fail "a chart's text is clipped"
+    python3 - ./*.svg <<'CHECK' || fail "a chart's data- attributes differ from its form"
+import json, sys
+from xml.etree import ElementTree
+SVG = "{http://www.w3.org/2000/svg}"
+differ = 0
+for path in sys.argv[1:]:
+    root = ElementTree.parse(path).getroot()
+    form = json.loads(root.find(SVG + "metadata[@id='fdswave-reading']").text)
+    cycles = root.find(SVG + "g[@id='cycles']")
+    level = root.find(SVG + "g[@id='level']")
+    got = {"cycles": cycles is not None and (int(cycles.get("data-cycles")), int(cycles.get("data-period")),
+                                             int(cycles.get("data-start")), cycles.get("data-recipe")),
+           "level": level is not None and level.get("data-recipe")}
+    want = {"cycles": form["cycles"] > 0 and (form["cycles"], form["period"], form["start"], form["cut_line_posix"]),
+            "level": form["quiet"] and form["cycles"] == 0 and form["raise_line_posix"]}
+    if got != want:
+        print("%s: data- attributes %r, the form %r" % (path, got, want))
+        differ += 1
+sys.exit(1 if differ else 0)
+CHECK
+fi
+
 ((failures == 0)) || exit 1
-echo "the README's picture, ${#cases[@]} refusals, ${#cycle_cases[@]} cycle readings, ${#form_cases[@]} forms, levels and the recipe, names, a long wave and a full disk: as expected"
+echo "the README's picture, ${#cases[@]} refusals, ${#cycle_cases[@]} cycle readings, ${#form_cases[@]} forms, levels and the recipe, lines in guarded folders, names, a long wave, no clipped text and a full disk: as expected"

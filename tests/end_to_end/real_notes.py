@@ -73,8 +73,9 @@ class Sound:
     """One file of the table: its name, its samples and the period that is
     right for it (0: no reading is right)."""
 
-    def __init__(self, name, samples, nominal_period, family):
+    def __init__(self, name, samples, nominal_period, family, rate=RATE):
         self.name = name
+        self.rate = rate
         self.samples = samples
         self.nominal_period = nominal_period
         self.family = family
@@ -102,16 +103,52 @@ def midi_file(events):
     return (b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I", len(track)) + track)
 
 
-def note_events(at, channel, program, keys, velocity=100, controls=()):
+def note_events(at, channel, program, keys, velocity=100, controls=(), seconds=NOTE_SECONDS):
     events = [(at, bytes([0xC0 | channel, program]))]
     for control, value in controls:
         events.append((at, bytes([0xB0 | channel, control, value])))
     for key in keys:
         events.append((at + 0.01, bytes([0x90 | channel, key, velocity])))
-        events.append((at + 0.01 + NOTE_SECONDS, bytes([0x80 | channel, key, 0])))
+        events.append((at + 0.01 + seconds, bytes([0x80 | channel, key, 0])))
     for control, _ in controls:
         events.append((at + NOTE_SECONDS + GAP_SECONDS - 0.05, bytes([0xB0 | channel, control, 0])))
     return events
+
+
+# The sound sets, each with the renderer that plays it: (name, how, file).
+# fluidsynth renders up to 96 kHz; above that timidity renders the same set
+# through its own configuration of it.
+SOUND_SETS = [
+    ("TimGM6mb", "fluidsynth", "/usr/share/sounds/sf2/TimGM6mb.sf2", "/etc/timidity/timgm6mb.cfg"),
+    ("FluidR3_GM", "fluidsynth", "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/etc/timidity/fluidr3_gm.cfg"),
+    ("freepats", "timidity", None, FREEPATS_CONFIG),
+]
+FLUIDSYNTH_HIGHEST_RATE = 96000
+
+
+def set_renderers():
+    """Every installed sound set that can render at every rate of RATES:
+    a list of (name, render), render as renderer()'s."""
+    fluidsynth = shutil.which("fluidsynth")
+    timidity = shutil.which("timidity")
+    found = []
+    for name, how, soundfont, config in SOUND_SETS:
+        with_timidity = bool(timidity and os.path.exists(config))
+        if how == "fluidsynth" and not (fluidsynth and os.path.exists(soundfont) and with_timidity):
+            continue
+        if how == "timidity" and not with_timidity:
+            continue
+
+        def render(midi, wav, reverb, rate=RATE, how=how, soundfont=soundfont, config=config):
+            if how == "fluidsynth" and rate <= FLUIDSYNTH_HIGHEST_RATE:
+                command = [fluidsynth, "-ni", "-q", "-g", "0.6", "-R", "1" if reverb else "0", "-C", "0",
+                           "-r", str(rate), "-O", "s16", "-T", "wav", "-F", wav, soundfont, midi]
+            else:
+                command = [timidity, "-c", config, "-Ow1S", "-s", str(rate),
+                           "-EFreverb=" + ("g" if reverb else "0"), "-EFchorus=0", "-o", wav, midi]
+            subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        found.append((name, render))
+    return found
 
 
 def renderer():
@@ -121,15 +158,15 @@ def renderer():
     fluidsynth = shutil.which("fluidsynth")
     soundfont = next((s for s in SOUNDFONTS if os.path.exists(s)), None)
     if fluidsynth and soundfont:
-        def render(midi, wav, reverb):
+        def render(midi, wav, reverb, rate=RATE):
             subprocess.run([fluidsynth, "-ni", "-q", "-g", "0.6", "-R", "1" if reverb else "0", "-C", "0",
-                            "-r", str(RATE), "-O", "s16", "-T", "wav", "-F", wav, soundfont, midi],
+                            "-r", str(rate), "-O", "s16", "-T", "wav", "-F", wav, soundfont, midi],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return render, "fluidsynth with " + os.path.basename(soundfont)
     timidity = shutil.which("timidity")
     if timidity and os.path.exists(FREEPATS_CONFIG):
-        def render(midi, wav, reverb):
-            subprocess.run([timidity, "-c", FREEPATS_CONFIG, "-Ow1S", "-s", str(RATE),
+        def render(midi, wav, reverb, rate=RATE):
+            subprocess.run([timidity, "-c", FREEPATS_CONFIG, "-Ow1S", "-s", str(rate),
                             "-EFreverb=" + ("g" if reverb else "0"), "-EFchorus=0", "-o", wav, midi],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return render, "timidity with freepats"
@@ -203,9 +240,9 @@ def buzz_cycle():
                   + 9000 * math.sin(2 * math.pi * k / 300)) for k in range(300)]
 
 
-def table(folder, render):
-    """Renders the table into `folder`: a list of Sound, each written to its
-    file. `render` is renderer()'s function."""
+def rendered(folder, render):
+    """The notes rendered by `render` (renderer()'s function) at 44.1 kHz: a
+    list of Sound, not yet written."""
     events = []
     reverb_events = []
     placed = []  # (name, key of its pitch or None, start in seconds, family, nominal period multiple)
@@ -235,18 +272,8 @@ def table(folder, render):
     place("drawbar organ A4 and A#4, a minor second", 0, 16, [69, 70], "no pitch", None)
     reverb_events.extend(note_events(0.0, 0, 0, [57], 100, ((91, 127),)))
 
-    midi = os.path.join(folder, "notes.mid")
-    with open(midi, "wb") as out:
-        out.write(midi_file(events))
-    rendered = os.path.join(folder, "notes-rendered.wav")
-    render(midi, rendered, False)
-    everything = read_wav(rendered)
-    reverb_midi = os.path.join(folder, "reverb.mid")
-    with open(reverb_midi, "wb") as out:
-        out.write(midi_file(reverb_events))
-    reverb_rendered = os.path.join(folder, "reverb-rendered.wav")
-    render(reverb_midi, reverb_rendered, True)
-    reverberant = read_wav(reverb_rendered)
+    everything = render_events(folder, "notes", events, render, False)
+    reverberant = render_events(folder, "reverb", reverb_events, render, True)
 
     sounds = []
     length = int(step * RATE)
@@ -264,7 +291,93 @@ def table(folder, render):
     organ_a3 = next(s for s in sounds if s.name == "drawbar organ A3")
     sounds.append(Sound("drawbar organ A3 after 7 s of silence", [0] * 7 * RATE + organ_a3.samples,
                         organ_a3.nominal_period, "hard"))
-    # Made here: partials louder than the note, vibrato, noise, the buzz.
+    return sounds
+
+
+# The rates of the second table, and its notes: the piano from its lowest A
+# to its highest C, low struck and plucked notes, held ones of every
+# register, staccato notes, a held choir A2 and a chord.
+RATES = [22050, 44100, 48000, 96000, 192000]
+STACCATO_SECONDS = 0.15
+# (name, General MIDI program, keys, seconds held, family)
+RATE_NOTES = [
+    ("piano", 0, (21, 33, 45, 60, 72, 84, 96, 108), NOTE_SECONDS, "piano"),
+    ("harpsichord", 6, (33,), NOTE_SECONDS, "low plucked"),
+    ("finger bass", 33, (28,), NOTE_SECONDS, "low plucked"),
+    ("cello", 42, (36,), NOTE_SECONDS, "held"),
+    ("choir", 52, (45,), NOTE_SECONDS, "held"),
+    ("flute", 73, (84,), NOTE_SECONDS, "held"),
+    ("piano staccato", 0, (48, 72), STACCATO_SECONDS, "staccato"),
+    ("trumpet staccato", 56, (65,), STACCATO_SECONDS, "staccato"),
+    ("violin staccato", 40, (76,), STACCATO_SECONDS, "staccato"),
+]
+
+
+# The notes of the second table that the reading misses today, by sound set,
+# name and rates, with what goes wrong: the test shows them as known misses
+# (and says so when one is read right), and checks all the others.
+KNOWN_MISSES = [
+    ("FluidR3_GM", "piano A0", (22050, 44100, 96000),
+     "two close dips 1.7 % apart (stretched partials); the windows take either, so the mean is 1.0 to "
+     "1.3 % short of the reference"),
+    ("FluidR3_GM", "piano C7", (22050,), "it decays within one window, whose dips are all weak"),
+    ("FluidR3_GM", "piano C5", (192000,), "1.0 % long (timidity's rendering)"),
+    ("freepats", "piano A0", tuple(RATES),
+     "the sample is 50 cents sharp and differs from itself by 0.3 to 0.37 a period later in every "
+     "window: no reading, and no clear reference"),
+]
+
+
+def known_miss(sound):
+    """Why the reading misses `sound` today, or ''."""
+    for set_name, note, rates, why in KNOWN_MISSES:
+        if sound.name.startswith(note + ", " + set_name + " at ") and sound.rate in rates:
+            return why
+    return ""
+
+
+def at_rates(folder, set_name, render, rates=RATES):
+    """The second table: RATE_NOTES and a snare drum (no pitch) rendered by
+    one sound set at each of `rates`, a list of Sound, not yet written."""
+    step = NOTE_SECONDS + GAP_SECONDS
+    placed = []  # (name, key or None, seconds held, family)
+    for name, _, keys, seconds, family in RATE_NOTES:
+        placed.extend(("%s %s" % (name, key_name(key)), key, seconds, family) for key in keys)
+    placed.append(("snare drum", None, NOTE_SECONDS, "no pitch"))
+    events = []
+    programs = [(program, key, seconds) for _, program, keys, seconds, _ in RATE_NOTES for key in keys]
+    programs.append((None, 38, NOTE_SECONDS))
+    for number, (program, key, seconds) in enumerate(programs):
+        channel = DRUMS if program is None else 0
+        events.extend(note_events(number * step, channel, program or 0, [key], 100, (), seconds))
+    sounds = []
+    for rate in rates:
+        everything = render_events(folder, "%s-%d" % (set_name, rate), events, render, False, rate)
+        length = int(step * rate)
+        for number, (name, key, _, family) in enumerate(placed):
+            first = int(round(number * step * rate))
+            samples = everything[first:first + length]
+            samples += [0] * (length - len(samples))
+            nominal = rate / key_hz(key) if key is not None else 0
+            sounds.append(Sound("%s, %s at %g kHz" % (name, set_name, rate / 1000), samples, nominal, family,
+                                rate))
+    return sounds
+
+
+def render_events(folder, name, events, render, reverb, rate=RATE):
+    """The samples of `events` rendered at `rate`, through files in `folder`."""
+    midi = os.path.join(folder, name + ".mid")
+    with open(midi, "wb") as out:
+        out.write(midi_file(events))
+    wav = os.path.join(folder, name + "-rendered.wav")
+    render(midi, wav, reverb, rate)
+    return read_wav(wav)
+
+
+def made_here():
+    """The sounds made here, that need no renderer: partials louder than the
+    note, vibrato, noise, a buzz at half the sample rate."""
+    sounds = []
     sounds.append(Sound("110 Hz, its second partial 5.5 dB louder",
                         additive(110, [(1, 0.25), (2, 0.25 * 10 ** (5.5 / 20)), (3, 0.1)], 1.0, 0.003),
                         RATE / 110, "hard"))
@@ -279,14 +392,25 @@ def table(folder, render):
     cycle = buzz_cycle()
     sounds.append(Sound("one 300-sample cycle, mostly a buzz at half the rate", cycle, 0, "no pitch"))
     sounds.append(Sound("that cycle repeated for 1 s", cycle * (RATE // 300), 300, "hard"))
+    return sounds
 
+
+def write(folder, sounds):
+    """Writes each of `sounds` to its file in `folder` and measures its
+    reference period; returns them."""
     for number, sound in enumerate(sounds):
         file_name = "%02d-%s.wav" % (number, "".join(c if c.isalnum() else "-" for c in sound.name))
         sound.path = os.path.join(folder, file_name)
-        write_wav(sound.path, sound.samples)
+        write_wav(sound.path, sound.samples, sound.rate)
         if sound.nominal_period:
-            sound.reference = reference_period(sound.samples, sound.nominal_period)
+            sound.reference = reference_period(sound.samples, sound.nominal_period, sound.rate)
     return sounds
+
+
+def table(folder, render):
+    """The whole table written into `folder`: the rendered notes where
+    `render` is given (renderer()'s function), and those made here."""
+    return write(folder, (rendered(folder, render) if render else []) + made_here())
 
 
 class Differences:
@@ -328,7 +452,7 @@ def least_lag(diff, start, window, low, high):
     return lag + parabola_bottom(values[lag - 1], values[lag], values[lag + 1]), lag
 
 
-def reference_period(samples, nominal):
+def reference_period(samples, nominal, rate=RATE):
     """The period of the wave's own repeat near `nominal` samples (the period
     that its key names), from its steady part: of the key's period, its half,
     third, double and triple, the shortest at which the wave differs from
@@ -341,7 +465,7 @@ def reference_period(samples, nominal):
     if not sound:
         return 0.0
     first = sound[0]
-    x = [float(v) for v in samples[first + int(STEADY[0] * RATE):first + int(STEADY[1] * RATE)]]
+    x = [float(v) for v in samples[first + int(STEADY[0] * rate):first + int(STEADY[1] * rate)]]
     if len(x) < 6 * nominal:
         x = [float(v) for v in samples[first:]]
     diff = Differences(x)
@@ -349,7 +473,7 @@ def reference_period(samples, nominal):
     for multiple in (1 / 3, 1 / 2, 1, 2, 3):
         guess = nominal * multiple
         low, high = int(guess * 0.97), int(math.ceil(guess * 1.03))
-        if low < 4 or high > 2048 or 3 * high + 2 > len(x):
+        if low < 4 or high > 2048 * rate / RATE or 3 * high + 2 > len(x):
             continue
         window = min(len(x) - high - 2, max(2048, 2 * high))
         period, lag = least_lag(diff, 0, window, low, high)

@@ -353,7 +353,7 @@ def sound_cards(driver, args, work, downloads, axe):
             steps = card_text(item, ".steps") or ""
             line = card_text(item, ".steps code") or ""
             check(steps.startswith("Uses %d of the 64 steps" % steps_of(card_text(item, "pre.definition")))
-                  and "A quiet wave" in steps and line == "sox -D quiet.wav quiet-full.wav gain -n -0.1",
+                  and "A quiet wave" in steps and line == "sox --no-clobber -D quiet.wav quiet-full.wav gain -n -0.1",
                   "quiet.wav: says it uses few of the 64 steps, and gives the line that raises it", steps)
             subprocess.run(shlex.split(line), cwd=work, check=True)
             raised = subprocess.run([args.fdswave, path("quiet-full.wav")], capture_output=True,

@@ -202,15 +202,6 @@ def clipboard(driver):
         "navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]('ERROR ' + e))")
 
 
-def pitch_words(form):
-    """The cycle as samples, Hz and note, from the reading's form."""
-    words = "%.1f samples" % form["period_exact"]
-    if form["hz"] > 0:
-        words += ": %.1f Hz, %s %s%d cents" % (form["hz"], form["note"], "" if form["cents"] < 0 else "+",
-                                                form["cents"])
-    return words
-
-
 def reading_form(svg_text):
     """The reading's form that the chart command's image holds."""
     found = ElementTree.fromstring(svg_text).find("{http://www.w3.org/2000/svg}metadata[@id='fdswave-reading']")
@@ -235,7 +226,7 @@ def check_cycles(driver, page_url, args, path):
     recipe = ElementTree.fromstring(chart).find(
         "{http://www.w3.org/2000/svg}g[@id='cycles']").get("data-recipe")
     form = reading_form(chart)
-    words = pitch_words(form)
+    words = form["pitch_words"]
     for name, note, code in shown:
         if name == "tone.wav":
             check(note is not None and "about 440 cycles, not one" in note and code == recipe,
@@ -308,7 +299,7 @@ def check_windows_lines(driver, page_url, args, path, reports):
                     li[0].querySelector('figcaption.cycles code').textContent,
                     li[1].querySelector('dd.fix').textContent, li[1].querySelector('dd.shell').textContent];""")
         windows = platform == "Win32"
-        line = ('sox -D "my tone.wav" -b 16 -c 1 -e signed-integer "my tone-cycle.wav" trim %ds %ds'
+        line = ('sox --no-clobber -D "my tone.wav" -b 16 -c 1 -e signed-integer "my tone-cycle.wav" trim %ds %ds'
                 % (form["start"], form["period"]))
         words = ("\"100% lead's.wav\"", "\"100% lead's-cycle.wav\"") if windows else \
             ("'100% lead'\\''s.wav'", "'100% lead'\\''s-cycle.wav'")
@@ -542,7 +533,7 @@ def check_listed_cards(run):
             low, high = min(entries), max(entries)
             check((item["steps"] or "").startswith("Uses %d of the 64 steps (%d to %d)."
                                                    % (high - low + 1, low, high))
-                  and ("A quiet wave" in item["steps"]) == (high - low + 1 <= 32),
+                  and ("A quiet wave" in item["steps"]) == reading_form(chart)["quiet"],
                   name + ": says how many of the 64 steps its table uses", repr(item["steps"]))
         else:
             check(item["report"] == want, name + ": the report is the native bytes",

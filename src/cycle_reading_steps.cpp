@@ -1,0 +1,384 @@
+#include "cycle_reading_steps.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace fdswave::cycle_steps {
+
+namespace {
+
+// The range (highest minus lowest sample) of the block at `from`.
+int block_range(const WaveData& wave, std::uint32_t from, std::uint32_t block_samples) {
+    int lowest = wave.sample_store[from];
+    int highest = lowest;
+    for (std::uint32_t k = from + 1; k < from + block_samples; ++k) {
+        const int sample = wave.sample_store[k];
+        lowest = std::min(lowest, sample);
+        highest = std::max(highest, sample);
+    }
+    return highest - lowest;
+}
+
+// The blocks whose loudness is read: where each starts, and its range.
+struct Loudness {
+    std::vector<std::uint32_t> starts;
+    std::vector<int> ranges;
+    int loudest = 0;
+};
+
+Loudness loudness_of(const WaveData& wave, std::uint32_t blocks_in_file,
+                     std::uint32_t block_samples) {
+    const std::uint32_t blocks_read = std::min(blocks_in_file, LOUDNESS_BLOCKS_READ);
+    Loudness loudness{std::vector<std::uint32_t>(blocks_read), std::vector<int>(blocks_read), 0};
+    for (std::uint32_t block = 0; block < blocks_read; ++block) {
+        const auto block_in_file = static_cast<std::uint32_t>(
+            static_cast<std::uint64_t>(blocks_in_file) * block / blocks_read);
+        loudness.starts[block] = block_in_file * block_samples;
+        loudness.ranges[block] = block_range(wave, loudness.starts[block], block_samples);
+        loudness.loudest = std::max(loudness.loudest, loudness.ranges[block]);
+    }
+    return loudness;
+}
+
+// The parabola's lowest value through (-1, before), (0, at), (1, after);
+// `at` where the three do not make a dip.
+double parabola_depth(double before, double at, double after) {
+    const double curve = before - 2 * at + after;
+    if (!(curve > 0)) {
+        return at;
+    }
+    const double offset = parabola_bottom(before, at, after);
+    return std::max(0.0, at - offset * offset * curve / 2);
+}
+
+// The squared difference of `window_samples` samples of the wave from `from`
+// with those `lag` later. Whole numbers, so the same on every machine.
+double squared_difference(const WaveData& wave, std::uint32_t from, std::uint32_t window_samples,
+                          std::uint32_t lag) {
+    std::int64_t sum = 0;
+    for (std::uint32_t k = from; k < from + window_samples; ++k) {
+        const std::int64_t difference = wave.sample_store[k] - wave.sample_store[k + lag];
+        sum += difference * difference;
+    }
+    return static_cast<double>(sum);
+}
+
+// What the squared difference of two unrelated windows like the one at
+// `from` comes to: twice its energy about its mean.
+double unrelated_difference(const WaveData& wave, std::uint32_t from,
+                            std::uint32_t window_samples) {
+    double mean = 0;
+    for (std::uint32_t k = from; k < from + window_samples; ++k) {
+        mean += wave.sample_store[k];
+    }
+    mean /= window_samples;
+    double unrelated = 0;
+    for (std::uint32_t k = from; k < from + window_samples; ++k) {
+        unrelated += 2 * (wave.sample_store[k] - mean) * (wave.sample_store[k] - mean);
+    }
+    return unrelated;
+}
+
+} // namespace
+
+SoundingPart sounding_part(const WaveData& wave, const WindowPlan& plan) {
+    const std::uint32_t sample_count = wave.sample_count;
+    const std::uint32_t span = plan.span;
+    SoundingPart part;
+    part.last_start = sample_count - span;
+    const std::uint32_t blocks_in_file = sample_count / plan.block_samples;
+    if (blocks_in_file < 2) {
+        return part;
+    }
+    const Loudness loudness = loudness_of(wave, blocks_in_file, plan.block_samples);
+    if (loudness.loudest == 0) {
+        return part;
+    }
+    std::uint32_t came_up = 0;
+    while (loudness.ranges[came_up] < COME_UP_SHARE * loudness.loudest) {
+        ++came_up;
+    }
+    std::uint32_t last_sounding = static_cast<std::uint32_t>(loudness.ranges.size()) - 1;
+    while (loudness.ranges[last_sounding] < STILL_SOUNDING_SHARE * loudness.loudest) {
+        --last_sounding;
+    }
+    // The sound is loud from the block that came up to the end of the last
+    // one that still sounds.
+    const std::uint32_t sound_from = loudness.starts[came_up];
+    const std::uint64_t sound_to =
+        std::uint64_t{loudness.starts[last_sounding]} + plan.block_samples;
+    const auto attack = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(plan.attack_samples, (sound_to - sound_from) / 4));
+    const std::uint64_t after_attack = std::uint64_t{sound_from} + attack;
+    // Windows inside the sound where it holds them, else as near as the file allows.
+    part.first_start =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(after_attack, part.last_start));
+    if (sound_to >= after_attack + span) {
+        part.last_start =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(sound_to - span, part.last_start));
+    } else {
+        part.last_start = part.first_start;
+    }
+    return part;
+}
+
+WindowPlan window_plan(std::uint32_t sample_count, std::uint32_t sample_rate) {
+    const std::uint32_t rate = sample_rate == 0 ? SCALE_RATE : sample_rate;
+    const std::uint32_t times = std::max<std::uint32_t>(1, rate / SCALE_RATE);
+    const auto lowest_pitch_period = static_cast<std::uint32_t>(std::ceil(rate / LOWEST_PITCH_HZ));
+    const std::uint32_t longest_period = std::max(LONGEST_PERIOD_SAMPLES, lowest_pitch_period);
+    const std::uint32_t window_samples =
+        std::max(WINDOW_SAMPLES, longest_period - WINDOW_SHORT_OF_PERIOD_SAMPLES);
+    WindowPlan plan;
+    plan.longest_period = std::min(longest_period, sample_count / 2);
+    plan.window_samples = std::min(window_samples, sample_count - 2 - plan.longest_period);
+    plan.span = plan.window_samples + plan.longest_period + 2;
+    plan.block_samples = LOUDNESS_BLOCK_SAMPLES * times;
+    plan.attack_samples = ATTACK_SAMPLES * times;
+    plan.longest_refinement_lag = LONGEST_REFINEMENT_LAG_SAMPLES * times;
+    return plan;
+}
+
+std::vector<std::uint32_t> window_starts(const SoundingPart& part, std::uint32_t window_samples) {
+    const std::uint32_t room = part.last_start - part.first_start;
+    const std::uint32_t count =
+        std::clamp<std::uint32_t>(room / (window_samples / 2 + 1) + 1, 1, WINDOW_COUNT);
+    std::vector<std::uint32_t> starts(count);
+    for (std::uint32_t window = 0; window < count; ++window) {
+        starts[window] = static_cast<std::uint32_t>(
+            part.first_start + (count > 1 ? std::uint64_t{room} * window / (count - 1) : 0));
+    }
+    return starts;
+}
+
+std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t from,
+                                          std::uint32_t window_samples, std::uint32_t lags,
+                                          const TransformTurns& turns, double& window_energy) {
+    const std::uint32_t span = window_samples + lags;
+    std::vector<double> pairs(span);
+    double mean = 0;
+    for (std::uint32_t k = 0; k < span; ++k) {
+        pairs[k] = static_cast<double>(wave.sample_store[from + k]) +
+                   static_cast<double>(wave.sample_store[from + k + 1]);
+        mean += pairs[k];
+    }
+    mean /= span;
+    std::transform(pairs.begin(), pairs.end(), pairs.begin(),
+                   [mean](double pair) { return pair - mean; });
+    const std::size_t size = 2 * turns.re.size();
+    // Both parts in one transform: the window as the real part, the whole
+    // span as the imaginary part.
+    std::vector<double> re(size, 0);
+    std::vector<double> im(size, 0);
+    for (std::uint32_t k = 0; k < span; ++k) {
+        re[k] = k < window_samples ? pairs[k] : 0;
+        im[k] = pairs[k];
+    }
+    transform_in_place(re, im, turns, false);
+    // The cross spectrum conj(W) S, where W and S are the window's and the
+    // span's transforms, untangled from the one transform by symmetry; its
+    // inverse is the window's product with each lag.
+    std::vector<double> cross_re(size);
+    std::vector<double> cross_im(size);
+    for (std::size_t k = 0; k < size; ++k) {
+        const std::size_t mirror = (size - k) % size;
+        const double window_re = (re[k] + re[mirror]) / 2;
+        const double window_im = (im[k] - im[mirror]) / 2;
+        const double span_re = (im[k] + im[mirror]) / 2;
+        const double span_im = (re[mirror] - re[k]) / 2;
+        cross_re[k] = window_re * span_re + window_im * span_im;
+        cross_im[k] = window_re * span_im - window_im * span_re;
+    }
+    transform_in_place(cross_re, cross_im, turns, true);
+    std::vector<double> energy_before(span + 1, 0); // running sums of the pairs squared
+    for (std::uint32_t k = 0; k < span; ++k) {
+        energy_before[k + 1] = energy_before[k] + pairs[k] * pairs[k];
+    }
+    window_energy = energy_before[window_samples];
+    std::vector<double> normalised(lags + 1, 1);
+    for (std::uint32_t lag = 1; lag <= lags; ++lag) {
+        const double later_energy = energy_before[lag + window_samples] - energy_before[lag];
+        const double both = window_energy + later_energy;
+        const double product = cross_re[lag] / static_cast<double>(size);
+        normalised[lag] = both > 0 ? std::max(0.0, (both - 2 * product) / both) : 1;
+    }
+    return normalised;
+}
+
+double parabola_bottom(double before, double at, double after) {
+    const double curve = before - 2 * at + after;
+    if (!(curve > 0)) {
+        return 0;
+    }
+    return std::clamp((before - after) / (2 * curve), -0.5, 0.5);
+}
+
+std::vector<Dip> dips_of(const std::vector<double>& difference, std::uint32_t longest_period,
+                         double limit) {
+    std::vector<Dip> dips;
+    for (std::uint32_t lag = 2; lag <= longest_period; ++lag) {
+        if (difference[lag] < limit && difference[lag] <= difference[lag - 1] &&
+            difference[lag] < difference[lag + 1]) {
+            dips.push_back(
+                {lag, parabola_depth(difference[lag - 1], difference[lag], difference[lag + 1])});
+        }
+    }
+    return dips;
+}
+
+std::size_t winning_dip(const std::vector<Dip>& dips, double limit) {
+    double deepest = limit;
+    for (const Dip& dip : dips) {
+        deepest = std::min(deepest, dip.depth);
+    }
+    const auto first = std::find_if(dips.begin(), dips.end(), [deepest](const Dip& dip) {
+        return dip.depth <= DEEPER_MULTIPLE_RATIO * deepest + DEEPER_MULTIPLE_SLACK;
+    });
+    auto wins = first;
+    for (auto near = first; near != dips.end() && near->lag <= first->lag * NEAR_DIPS_RATIO;
+         ++near) {
+        wins = near->depth < wins->depth ? near : wins;
+    }
+    return static_cast<std::size_t>(wins - dips.begin());
+}
+
+WindowReading read_window(const WaveData& wave, std::uint32_t from, const WindowPlan& plan,
+                          const TransformTurns& turns) {
+    WindowReading reading;
+    reading.from = from;
+    const std::vector<double> difference = normalised_difference(
+        wave, from, plan.window_samples, plan.longest_period + 1, turns, reading.energy);
+    for (const double limit : {DIP_LIMIT, WEAK_DIP_LIMIT}) {
+        const std::vector<Dip> dips = dips_of(difference, plan.longest_period, limit);
+        const std::size_t wins = winning_dip(dips, limit);
+        if (wins < dips.size()) {
+            const std::uint32_t lag = dips[wins].lag;
+            reading.period =
+                lag + parabola_bottom(difference[lag - 1], difference[lag], difference[lag + 1]);
+            reading.depth = dips[wins].depth;
+            reading.firm = limit == DIP_LIMIT;
+            break;
+        }
+    }
+    return reading;
+}
+
+std::vector<WindowReading> agreeing_windows(const std::vector<WindowReading>& read) {
+    std::vector<double> periods(read.size());
+    std::transform(read.begin(), read.end(), periods.begin(),
+                   [](const WindowReading& window) { return window.period; });
+    std::sort(periods.begin(), periods.end());
+    const double median = periods[periods.size() / 2];
+    std::vector<WindowReading> agreeing;
+    std::copy_if(read.begin(), read.end(), std::back_inserter(agreeing),
+                 [median](const WindowReading& window) {
+                     return window.period <= median * AGREEMENT_RATIO &&
+                            window.period * AGREEMENT_RATIO >= median;
+                 });
+    return agreeing;
+}
+
+bool enough_windows(std::size_t count, std::size_t placed) {
+    return 2 * count >= placed;
+}
+
+std::vector<WindowReading> agreement(const std::vector<WindowReading>& read, std::size_t placed) {
+    std::vector<WindowReading> firm;
+    std::copy_if(read.begin(), read.end(), std::back_inserter(firm),
+                 [](const WindowReading& window) { return window.firm; });
+    if (enough_windows(firm.size(), placed)) {
+        std::vector<WindowReading> agreeing = agreeing_windows(firm);
+        if (enough_windows(agreeing.size(), placed)) {
+            return agreeing;
+        }
+    }
+    if (firm.empty() || !enough_windows(read.size(), placed)) {
+        return {};
+    }
+    std::vector<WindowReading> agreeing = agreeing_windows(read);
+    const bool vouched = std::any_of(agreeing.begin(), agreeing.end(),
+                                     [](const WindowReading& window) { return window.firm; });
+    if (!vouched || !enough_windows(agreeing.size(), placed)) {
+        return {};
+    }
+    return agreeing;
+}
+
+const WindowReading& steadiest_window(const std::vector<WindowReading>& agreeing) {
+    double loudest = 0;
+    for (const WindowReading& window : agreeing) {
+        loudest = std::max(loudest, window.energy);
+    }
+    const auto loud = [loudest](const WindowReading& window) {
+        return window.energy >= LOUD_WINDOW_SHARE * loudest;
+    };
+    return *std::min_element(agreeing.begin(), agreeing.end(),
+                             [&loud](const WindowReading& a, const WindowReading& b) {
+                                 return loud(a) != loud(b) ? loud(a) : a.depth < b.depth;
+                             });
+}
+
+double waver_cents(const std::vector<WindowReading>& agreeing) {
+    double shortest = agreeing.front().period;
+    double longest = shortest;
+    for (const WindowReading& window : agreeing) {
+        shortest = std::min(shortest, window.period);
+        longest = std::max(longest, window.period);
+    }
+    return agreeing.size() > 1 ? 1200 * std::log2(longest / shortest) : 0;
+}
+
+double refined_period(const WaveData& wave, const WindowReading& window, const WindowPlan& plan) {
+    const std::uint32_t from = window.from;
+    const std::uint32_t window_samples = plan.window_samples;
+    double period = window.period;
+    const std::uint32_t last_lag =
+        std::min(wave.sample_count - from - window_samples, plan.longest_refinement_lag);
+    const double unrelated = unrelated_difference(wave, from, window_samples);
+    for (std::uint32_t multiple = 2; multiple * period + 3 <= last_lag; multiple *= 2) {
+        // The least of five lags about the multiple, which must lie inside
+        // them and be alike enough.
+        const auto centre = static_cast<std::uint32_t>(std::llround(multiple * period));
+        double around[5];
+        std::uint32_t least = 0;
+        for (std::uint32_t i = 0; i < 5; ++i) {
+            around[i] = squared_difference(wave, from, window_samples, centre - 2 + i);
+            least = around[i] < around[least] ? i : least;
+        }
+        if (least == 0 || least == 4 || around[least] > STILL_ALIKE_SHARE * unrelated) {
+            break;
+        }
+        period = (centre - 2 + least +
+                  parabola_bottom(around[least - 1], around[least], around[least + 1])) /
+                 multiple;
+    }
+    return period;
+}
+
+std::int32_t cut_level(const WaveData& wave, std::uint32_t from, std::uint32_t length) {
+    const std::uint32_t in_file = std::min(length, wave.sample_count - from);
+    double mean = 0;
+    for (std::uint32_t k = 0; k < in_file; ++k) {
+        mean += wave.sample_store[from + k];
+    }
+    mean /= in_file;
+    return static_cast<std::int32_t>(std::lround(mean));
+}
+
+std::uint32_t cut_offset(const WaveData& wave, std::uint32_t from, std::int32_t level,
+                         std::uint32_t search, std::uint32_t period) {
+    std::uint32_t offset = 0;
+    std::int32_t steepest = 0;
+    for (std::uint32_t k = 1; k <= search && from + k + period <= wave.sample_count; ++k) {
+        const std::int32_t before = wave.sample_store[from + k - 1];
+        const std::int32_t after = wave.sample_store[from + k];
+        if (before < level && after >= level && after - before > steepest) {
+            offset = k;
+            steepest = after - before;
+        }
+    }
+    return offset;
+}
+
+} // namespace fdswave::cycle_steps

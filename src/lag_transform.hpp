@@ -1,0 +1,27 @@
+// The transform that the cycle reading compares a window with its lags by:
+// a radix-2 transform of complex samples, written here with its own sin and
+// cos so that it gives the same bits on every machine (the library's sin and
+// cos need not).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace fdswave {
+
+// The turns e^(-2 pi i k / n), k < n / 2, of a transform of n samples (a
+// power of two): the real parts in `re`, the imaginary ones in `im`.
+struct TransformTurns {
+    std::vector<double> re;
+    std::vector<double> im;
+};
+
+// The turns of a transform of `size` samples, a power of two.
+TransformTurns turns_for(std::size_t size);
+
+// The transform of `re`, `im` (twice the turns' size) in place, forward or
+// inverse; the inverse is not scaled by the size.
+void transform_in_place(std::vector<double>& re, std::vector<double>& im,
+                        const TransformTurns& turns, bool inverse);
+
+} // namespace fdswave
