@@ -292,13 +292,21 @@
   }
 
   // How many of the 64 steps a table uses, and for a quiet wave how to raise
-  // it: the words of the chart module's reading.
-  function stepsNote(reading) {
+  // it: the words of the chart module's reading. A table of one level is the
+  // table of silence or of a single sample: no raise gives it a shape, and it
+  // sounds as nothing (so it has no Play). Make one cycle is named only where
+  // the card offers it (`cycles`: the reading of a file of many cycles).
+  function stepsNote(reading, cycles) {
     const note = element("p", "steps");
     note.append("Uses " + reading.steps_words + ".");
-    if (reading.quiet) {
+    if (reading.steps_used === 1) {
+      note.append(" Every entry is " + reading.table_low + ": a flat line, which sounds as nothing, so there is " +
+        "nothing to play. The file is silent, or holds too few samples to make a wave (a file of one sample), " +
+        "and no raise gives it a shape: choose or export a file that holds the sound itself.");
+    } else if (reading.quiet) {
       note.append(" A quiet wave: its peak is well below full scale, so the table is flatter than it could be. " +
-        "Raise it first: Make one cycle raises the cycle it makes, or this line for " + shellName() + " does: ",
+        "Raise it first: " + (cycles ? "Make one cycle raises the cycle it makes, or " : "") + "this line for " +
+        shellName() + " does: ",
         element("code", "", onWindows ? reading.raise_line_cmd : reading.raise_line_posix));
     }
     return note;
@@ -340,7 +348,7 @@
     } else {
       wave.item.querySelector(".verdict").textContent = "refused";
       node.append(element("pre", "report", text), explanation(text, wave.file.name));
-      oneCycle.offerForReport(wave, node, text);
+      oneCycle.offerForReport(wave, node, text, sound);
       wave.item.classList.add("refused");
     }
     wave.item.classList.remove("pending");
@@ -370,8 +378,10 @@
     // The reading, as the chart module gave it to the worker.
     const reading = message.reading && message.reading.form === 1 ? message.reading : null;
     const cycles = reading && reading.cycles > 0 && !wave.cycleOf ? reading : null;
+    // Play starts at the note that the card names.
+    if (cycles && cycles.note) play.nameNote(wave, cycles.note);
     const box = wave.item.querySelector(".definition-box");
-    if (reading && box && !box.querySelector(".steps")) box.append(stepsNote(reading));
+    if (reading && box && !box.querySelector(".steps")) box.append(stepsNote(reading, cycles));
     const image = element("div", "chart-image");
     image.setAttribute("role", "img");
     image.tabIndex = 0;
@@ -491,6 +501,12 @@
       list.append(element("dt", "", "How to fix it"), element("dd", "fix", fixFor(row.fix, name)));
       if (/input(-cycle)?\.wav/.test(row.fix)) {
         list.append(element("dd", "shell", "Its command lines are written for " + shellName() + "."));
+      }
+      // The page cannot see the folder: the line itself refuses a taken name.
+      if (/sox --no-clobber |ffmpeg -n /.test(row.fix)) {
+        list.append(element("dd", "guard", "None of them replaces a file: where the new file's name is taken " +
+          "already, sox and ffmpeg refuse (at a terminal sox asks first, and keeps the file unless told y); " +
+          "move or rename that file, or give the new one a name of your own."));
       }
     }
     return list;
