@@ -117,6 +117,39 @@ bool whole_number(const std::map<std::string, std::string>& pairs, const char* k
     return value >= low && value <= high;
 }
 
+// A whole number of the form: its key, its range, and where the reading
+// keeps it.
+struct WholeField {
+    const char* key;
+    long long low;
+    long long high;
+    void (*store)(Reading& reading, long long value);
+};
+
+// A count of samples fits 32 bits, as in a WAV file's header.
+constexpr long long MOST_SAMPLES = 0xFFFFFFFFLL;
+
+const WholeField WHOLE_FIELDS[] = {
+    {"rate", 0, MOST_SAMPLES,
+     [](Reading& reading, long long value) { reading.rate = static_cast<std::uint32_t>(value); }},
+    {"cycles", 0, MOST_SAMPLES,
+     [](Reading& reading, long long value) { reading.cycles = static_cast<std::uint32_t>(value); }},
+    {"period", 0, MOST_SAMPLES,
+     [](Reading& reading, long long value) { reading.period = static_cast<std::uint32_t>(value); }},
+    {"start", 0, MOST_SAMPLES,
+     [](Reading& reading, long long value) { reading.start = static_cast<std::uint32_t>(value); }},
+    {"cents", -50, 50,
+     [](Reading& reading, long long value) { reading.cents = static_cast<int>(value); }},
+    {"table_low", 0, 63,
+     [](Reading& reading, long long value) { reading.table_low = static_cast<int>(value); }},
+    {"table_high", 0, 63,
+     [](Reading& reading, long long value) { reading.table_high = static_cast<int>(value); }},
+    {"steps_used", 1, 64,
+     [](Reading& reading, long long value) { reading.steps_used = static_cast<int>(value); }},
+    {"peak", 0, 32768,
+     [](Reading& reading, long long value) { reading.peak = static_cast<std::uint32_t>(value); }},
+};
+
 } // namespace
 
 bool reading_of(std::string_view svg, Reading& reading) {
@@ -130,20 +163,17 @@ bool reading_of(std::string_view svg, Reading& reading) {
     if (close == std::string_view::npos || !pairs_of(svg.substr(start, close - start), pairs)) {
         return false;
     }
-    constexpr long long MOST = 0xFFFFFFFFLL;
     long long form = 0;
-    long long numbers[9] = {};
-    const char* keys[9] = {"rate",      "cycles",     "period",     "start", "cents",
-                           "table_low", "table_high", "steps_used", "peak"};
-    const long long low[9] = {0, 0, 0, 0, -50, 0, 0, 1, 0};
-    const long long high[9] = {MOST, MOST, MOST, MOST, 50, 63, 63, 64, 32768};
     if (!whole_number(pairs, "form", 1, 1, form)) {
         return false;
     }
-    for (int i = 0; i < 9; ++i) {
-        if (!whole_number(pairs, keys[i], low[i], high[i], numbers[i])) {
+    Reading read; // given to `reading` only whole
+    for (const WholeField& field : WHOLE_FIELDS) {
+        long long value = 0;
+        if (!whole_number(pairs, field.key, field.low, field.high, value)) {
             return false;
         }
+        field.store(read, value);
     }
     long long unused = 0;
     for (const char* key : {"period_exact", "hz"}) {
@@ -155,18 +185,10 @@ bool reading_of(std::string_view svg, Reading& reading) {
     if (pairs.find("note") == pairs.end()) {
         return false;
     }
-    reading.rate = static_cast<std::uint32_t>(numbers[0]);
-    reading.cycles = static_cast<std::uint32_t>(numbers[1]);
-    reading.period = static_cast<std::uint32_t>(numbers[2]);
-    reading.start = static_cast<std::uint32_t>(numbers[3]);
-    reading.cents = static_cast<int>(numbers[4]);
-    reading.table_low = static_cast<int>(numbers[5]);
-    reading.table_high = static_cast<int>(numbers[6]);
-    reading.steps_used = static_cast<int>(numbers[7]);
-    reading.peak = static_cast<std::uint32_t>(numbers[8]);
-    reading.period_exact = pairs["period_exact"];
-    reading.hz = pairs["hz"];
-    reading.note = pairs["note"];
+    read.period_exact = pairs["period_exact"];
+    read.hz = pairs["hz"];
+    read.note = pairs["note"];
+    reading = read;
     return true;
 }
 
