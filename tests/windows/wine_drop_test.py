@@ -935,17 +935,26 @@ def pitch_and_levels(d):
                      "%s\n%s" % (entries, full))
 
 
-def processes_named(program):
-    """The processes here whose command line names the Windows program
-    PROGRAM (such as fdswave.exe), and that have not ended."""
+def processes_of(d, program):
+    """The processes of this test's own Wine prefix that run the Windows
+    program at PROGRAM (a path here), and that have not ended. Only those:
+    other tests, of this build or of another on the machine, run programs of
+    the same names (and scripts whose command lines name them), and none of
+    them is this test's to end."""
+    wanted = windows_path(os.path.abspath(program)).lower()
     found = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
-            command = testlib.read("/proc/%s/cmdline" % pid).decode(errors="replace").replace("\0", " ")
+            command = testlib.read("/proc/%s/cmdline" % pid).decode(errors="replace").split("\0")
             state = testlib.read("/proc/%s/stat" % pid).decode(errors="replace").rsplit(")", 1)[1].split()[0]
-        except OSError:
+            environment = testlib.read("/proc/%s/environ" % pid).split(b"\0")
+        except (OSError, IndexError):
             continue
-        if re.search(r"(^|[\\/ \"])%s\b" % re.escape(program), command, re.I) and state != "Z":
+        # Wine gives a program that it starts its Windows command line, whose
+        # first word is the program's path, with or without quotes.
+        first = command[0].lower() if command else ""
+        if (("WINEPREFIX=" + d.wine.prefix).encode() in environment and state != "Z"
+                and (first.startswith(wanted + " ") or first.startswith('"%s"' % wanted) or first == wanted)):
             found.append(int(pid))
     return found
 
@@ -972,7 +981,7 @@ def window_closed(d):
         for _ in range(600):
             waiting = any(os.path.isfile(path) and testlib.read(path).rstrip(b"\r\n") == b"waiting"
                           for path in scratch(folder))
-            running = [pid for pid in processes_named(program) if pid not in processes_named("fdswave-drop.exe")]
+            running = processes_of(d, os.path.join(folder, program))
             if (running and waiting) or drop.poll() is not None:
                 break
             time.sleep(0.05)
@@ -981,12 +990,12 @@ def window_closed(d):
             drop.kill()
             drop.wait(timeout=60)
             continue
-        for pid in processes_named("fdswave-drop.exe"):
-            os.kill(pid, signal.SIGKILL)
+        # Wine runs the drop program in the process that it was started as.
+        drop.kill()
         drop.wait(timeout=60)
         left = running
         for _ in range(200):
-            left = [pid for pid in running if pid in processes_named(program)]
+            left = [pid for pid in running if pid in processes_of(d, os.path.join(folder, program))]
             if not left:
                 break
             time.sleep(0.05)
