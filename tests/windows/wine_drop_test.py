@@ -63,7 +63,10 @@ of files is one drop, as one call:
     console a terminal).
 A refusal's meaning and fix are those of the table of reports, REPORTS_TSV.
 
-  wine_drop_test.py WINE ZIP VERSION EXAMPLES_DIR PROBE_EXE REPORTS_TSV
+  - the same program built from a copy of the table with report 63's fix
+    reworded (REWORDED_DIR, its reports.tsv beside it): the reworded fix.
+
+  wine_drop_test.py WINE ZIP VERSION EXAMPLES_DIR PROBE_EXE REPORTS_TSV REWORDED_DIR
 """
 import fnmatch
 import math
@@ -671,6 +674,32 @@ def refused_among_good(d):
     d.no_scratch("mixed")
 
 
+def reworded_fix(d, reworded):
+    # The table of reports is built into the program: the same program built
+    # from a copy of the table whose fix of report 63 is reworded (the build's
+    # reworded/) shows the reworded fix, and the zip's the table's own.
+    folder = "reworded"
+    os.mkdir(folder)
+    shutil.copy(os.path.join(reworded, "fdswave-drop.exe"), folder)
+    for program in ("fdswave.exe", "fdswave-chart.exe"):
+        shutil.copy(os.path.join(d.top, program), folder)
+    testlib.write(folder + "/bad.wav", b"RIFX")
+    fix = report_row(os.path.join(reworded, "reports.tsv"), "63")[1]
+    own = report_row(d.reports, "63")[1]
+    checks.check(fix and fix != own, "report 63's fix is reworded in the build's copy of the table", fix)
+
+    def shown_fix(program):
+        d.drop(folder + "/bad.wav", program=program)
+        d.expect_status(1, "bad.wav refused")
+        return [line for line in d.lines() if line.startswith("How to fix it: ")]
+    named = fix.replace("input-cycle.wav", '"bad-cycle.wav"').replace("input.wav", '"bad.wav"')
+    checks.check(shown_fix(os.path.join(folder, "fdswave-drop.exe")) == ["How to fix it: " + named],
+                 "the program built from the reworded table shows the reworded fix", d.out)
+    checks.check(shown_fix(d.drop_exe) == ["How to fix it: " + own.replace("input-cycle.wav", '"bad-cycle.wav"')
+                                           .replace("input.wav", '"bad.wav"')],
+                 "the zip's program shows the table's own fix", d.out)
+
+
 def report_row(reports, checkpoint):
     """The meaning and the fix of CHECKPOINT in the table of reports."""
     with open(reports, encoding="utf-8") as rows:
@@ -1174,8 +1203,9 @@ def wait_for_key(d, socket):
 
 
 def main():
-    wine_program, zip_path, version, examples, probe, reports = sys.argv[1:7]
-    zip_path, examples, probe, reports = (os.path.realpath(path) for path in (zip_path, examples, probe, reports))
+    wine_program, zip_path, version, examples, probe, reports, reworded = sys.argv[1:8]
+    zip_path, examples, probe, reports, reworded = (os.path.realpath(path)
+                                                    for path in (zip_path, examples, probe, reports, reworded))
     os.environ.update(WINEDEBUG="-all", LC_ALL="C.UTF-8")
     wine = testlib.Wine(wine_program)
     socket = "fdswave-drop-%d" % os.getpid()
@@ -1200,6 +1230,7 @@ def main():
             twice_and_whole(d)
             stopped_midway(d, socket + "-stop")
             refused_among_good(d)
+            reworded_fix(d, reworded)
             many_cycles(d)
             pitch_and_levels(d)
             window_closed(d)
