@@ -17,14 +17,35 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+
+namespace {
+
+// Whether a file of the base name `name` is there beside the file `path`: one
+// that opens. The folder is the path up to its last slash or backslash, as the
+// file's own name is the rest.
+bool beside(const std::string& path, const std::string& name) {
+    const std::string_view own = fdswave::base_name(path);
+    const fdswave::platform::Name candidate{path.substr(0, path.size() - own.size()) + name};
+    std::FILE* found = fdswave::platform::open_input(candidate);
+    if (found == nullptr) {
+        return false; // none, or one that cannot be read: the line's --no-clobber still keeps it
+    }
+    (void)std::fclose(found);
+    return true;
+}
+
+} // namespace
 
 int fdswave::platform::program_main(const CommandLine& command_line) {
     std::FILE* stream =
         open_named_input(command_line, {"fdswave-chart", ReportDestination::standard_error});
     const WaveData wave = read_wave(stream);
+    const std::string& path = command_line.input.utf8;
     const std::string svg =
         wave_chart_svg(wave, make_wavetable(wave), file_label, header_sample_rate(stream),
-                       command_shell() == CommandShell::cmd ? Shell::cmd : Shell::posix);
+                       command_shell() == CommandShell::cmd ? Shell::cmd : Shell::posix,
+                       [&path](const std::string& name) { return beside(path, name); });
 
     // The image is the same bytes on every platform: no CR before each LF.
     if (!write_standard_output_binary(svg)) {

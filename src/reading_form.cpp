@@ -1,6 +1,7 @@
 #include "reading_form.hpp"
 
 #include "platform.hpp"
+#include "user_words.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,37 @@ constexpr const char* NOTE_NAMES[12] = {"C",  "C#", "D",  "D#", "E",  "F",
 std::uint32_t little_endian32(const unsigned char* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// The largest absolute value of the samples from `first` up to `end`.
+std::uint32_t peak_between(const WaveData& wave, std::uint32_t first, std::uint32_t end) {
+    int peak = 0;
+    for (std::uint32_t k = first; k < std::min(end, wave.sample_count); ++k) {
+        const int value = wave.sample_store[k];
+        peak = std::max(peak, value < 0 ? -value : value);
+    }
+    return static_cast<std::uint32_t>(peak);
+}
+
+// `text` as a JSON string. Besides " and \, & < > go as \u00XX, so that the
+// form stands in an XML element as it is; control characters likewise.
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte == 0x7F || c == '&' || c == '<' || c == '>') {
+            constexpr const char* HEX = "0123456789abcdef";
+            out += "\\u00";
+            out += HEX[byte >> 4];
+            out += HEX[byte & 0xFu];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 } // namespace
@@ -60,16 +92,11 @@ Pitch pitch_of(double period_exact, std::uint32_t rate) {
 }
 
 std::uint32_t peak_of(const WaveData& wave) {
-    int peak = 0;
-    for (std::uint32_t k = 0; k < wave.sample_count; ++k) {
-        const int value = wave.sample_store[k];
-        peak = std::max(peak, value < 0 ? -value : value);
-    }
-    return static_cast<std::uint32_t>(peak);
+    return peak_between(wave, 0, wave.sample_count);
 }
 
 WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate,
-                     std::uint32_t peak) {
+                     std::uint32_t peak, std::string_view name, const NameTaken& taken) {
     WaveFacts facts;
     facts.samples = wave.sample_count;
     facts.rate = sample_rate;
@@ -78,11 +105,19 @@ WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t
     facts.table_low = *std::min_element(table.begin(), table.end());
     facts.table_high = *std::max_element(table.begin(), table.end());
     facts.peak = peak;
+    facts.name = name_shows(name) ? std::string(name) : "input.wav";
+    facts.full_name = free_name(facts.name, "full", taken);
+    if (facts.reading.cycles != 0) {
+        facts.cycle_peak =
+            peak_between(wave, facts.reading.start, facts.reading.start + facts.reading.period);
+        facts.cycle_name = free_name(facts.name, "cycle", taken);
+    }
     return facts;
 }
 
-WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate) {
-    return wave_facts(wave, table, sample_rate, peak_of(wave));
+WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate,
+                     std::string_view name, const NameTaken& taken) {
+    return wave_facts(wave, table, sample_rate, peak_of(wave), name, taken);
 }
 
 std::string reading_json(const WaveFacts& facts) {
@@ -106,12 +141,26 @@ std::string reading_json(const WaveFacts& facts) {
     json += pair("table_low", whole(facts.table_low)) + ",";
     json += pair("table_high", whole(facts.table_high)) + ",";
     json += pair("steps_used", whole(facts.steps_used())) + ",";
-    json += pair("peak", whole(facts.peak)) + "}";
+    json += pair("peak", whole(facts.peak)) + ",";
+    // The words of every front, made once (user_words.hpp).
+    const auto truth = [](bool value) { return std::string(value ? "true" : "false"); };
+    json += pair("cycle_peak", whole(facts.cycle_peak)) + ",";
+    json += pair("quiet", truth(quiet_peak(facts.peak))) + ",";
+    json += pair("steps_words", json_string(steps_words(facts))) + ",";
+    json += pair("pitch_words", json_string(pitch_words(facts))) + ",";
+    json += pair("cut_raises", truth(cut_raises(facts))) + ",";
+    json += pair("cycle_name", json_string(facts.cycle_name)) + ",";
+    json += pair("cut_line_posix", json_string(cut_line(facts, Shell::posix))) + ",";
+    json += pair("cut_line_cmd", json_string(cut_line(facts, Shell::cmd))) + ",";
+    json += pair("full_name", json_string(facts.full_name)) + ",";
+    json += pair("raise_line_posix", json_string(raise_line(facts, Shell::posix))) + ",";
+    json += pair("raise_line_cmd", json_string(raise_line(facts, Shell::cmd))) + "}";
     return json;
 }
 
-std::string reading_json(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate) {
-    return reading_json(wave_facts(wave, table, sample_rate));
+std::string reading_json(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate,
+                         std::string_view name, const NameTaken& taken) {
+    return reading_json(wave_facts(wave, table, sample_rate, name, taken));
 }
 
 std::uint32_t header_sample_rate(std::FILE* stream) {

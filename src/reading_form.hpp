@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace fdswave {
 
@@ -29,6 +31,10 @@ struct Pitch {
 // hz rounded to 2 decimals as the form prints it.
 Pitch pitch_of(double period_exact, std::uint32_t rate);
 
+// True when a file of this name (a base name, UTF-8) exists beside the file
+// read. A front that cannot see the folder passes none.
+using NameTaken = std::function<bool(const std::string& name)>;
+
 // What the form says of a wave.
 struct WaveFacts {
     std::uint32_t samples = 0;
@@ -37,21 +43,31 @@ struct WaveFacts {
     Pitch pitch;
     int table_low = 0;
     int table_high = 0;
-    std::uint32_t peak = 0; // the largest absolute sample value, 0..32768
+    std::uint32_t peak = 0;       // the largest absolute sample value, 0..32768
+    std::uint32_t cycle_peak = 0; // the same of the cut cycle alone; 0 without a reading
+    std::string name;             // the file's name in the lines, or its stand-in input.wav
+    std::string cycle_name;       // the free name of the cut cycle; empty without a reading
+    std::string full_name;        // the free name of the wave raised to full scale
     int steps_used() const { return table_high - table_low + 1; }
 };
 
-WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate);
+// The facts of the file `name` (its base name, UTF-8): the new files' names
+// are the first that `taken` does not name.
+WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate,
+                     std::string_view name = "input.wav", const NameTaken& taken = {});
 // The same with the peak already known (the chart finds it as it draws).
 WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate,
-                     std::uint32_t peak);
+                     std::uint32_t peak, std::string_view name, const NameTaken& taken);
 
 // The largest absolute sample value of the wave, 0..32768.
 std::uint32_t peak_of(const WaveData& wave);
 
-// The form of the facts, one line without a line feed.
+// The form of the facts, one line without a line feed. Its strings escape
+// " and \ as \" and \\, and &, <, > and control characters as \u00XX, so
+// that the line holds no character that XML escapes.
 std::string reading_json(const WaveFacts& facts);
-std::string reading_json(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate);
+std::string reading_json(const WaveData& wave, const Wavetable& table, std::uint32_t sample_rate,
+                         std::string_view name = "input.wav", const NameTaken& taken = {});
 
 // `value` with `decimals` (0 to 3) digits after a dot, rounded half away from
 // zero: the same bytes in any locale.

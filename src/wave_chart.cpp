@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace fdswave {
 
@@ -48,33 +50,9 @@ std::string xml_text(std::string_view text) {
     std::string out;
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
         std::uint32_t code = 0;
-        if (lead < 0x80) {
-            length = 1;
-            code = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            code = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            code = lead & 0x0Fu;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            code = lead & 0x07u;
-        }
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0u) == 0x80u;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        // Overlong forms, surrogates and code points past U+10FFFF are no UTF-8.
-        constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && code >= smallest[length] && (code < 0xD800 || code > 0xDFFF) &&
-                code <= 0x10FFFF && code != 0xFFFE && code != 0xFFFF;
-        if (!valid || (code < 0x20 && code != '\t') || code == 0x7F) {
+        const std::size_t length = utf8_character(text, i, code);
+        if (length == 0 || (code < 0x20 && code != '\t') || code == 0x7F) {
             out += "\xEF\xBF\xBD";
             i += 1;
             continue;
@@ -143,197 +121,248 @@ std::string sample_points(const WaveData& wave, std::uint32_t& peak) {
     return points;
 }
 
-// The name of the one cycle cut from `name`, beside it: NAME.wav gives
-// NAME-cycle.wav, never the name of the file read.
-std::string cycle_name(std::string_view name) {
-    const std::size_t dot = name.find_last_of('.');
-    const std::string_view stem =
-        dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
-    return std::string(stem) + "-cycle.wav";
-}
+// The picture's width when all its text fits, and the room of the text
+// below the legend: prose wraps within it, and the picture widens for a word
+// or a command line that is longer.
+constexpr double LEAST_PICTURE_WIDTH = 720;
+constexpr double RIGHT_MARGIN = 16;
+constexpr double FONT_SIZE = 12;
+constexpr double TITLE_FONT_SIZE = 14;
+// Lines below the legend: the first this far below the plot, each next one
+// this far below the one before, the image ending this far below the last.
+constexpr double BELOW_FIRST = 64;
+constexpr double LINE_STEP = 18;
+constexpr double BELOW_END = 16;
 
-// The cycle below one sample and, at a known rate, as a pitch: "200.5
-// samples: 220.0 Hz, A3 +0 cents".
-std::string pitch_words(const CycleReading& reading, const Pitch& pitch) {
-    std::string words = fixed_decimals(reading.period_exact, 1) + " samples";
-    if (pitch.hz > 0) {
-        words += ": " + fixed_decimals(pitch.hz, 1) + " Hz, " + pitch.note + " " +
-                 (pitch.cents < 0 ? "" : "+") + std::to_string(pitch.cents) + " cents";
+// An upper bound of the width of `text` in ems, drawn in sans-serif or
+// monospace. Sans-serif is widest in DejaVu Sans (Linux's default): @ % m w
+// M W and # + < = > ~ are up to 1 em wide, other capitals and & up to 0.8,
+// every other ASCII character up to 0.65. A monospace ASCII character is 0.6
+// em in the common monospace fonts. A character beyond ASCII may come from
+// another font: up to 1.2 em in either.
+double text_ems(std::string_view text, bool monospace) {
+    double ems = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::uint32_t code = 0;
+        const std::size_t length = std::max<std::size_t>(utf8_character(text, i, code), 1);
+        i += length;
+        if (code >= 0x80 || length > 1) {
+            ems += 1.2;
+        } else if (monospace) {
+            ems += 0.61;
+        } else if (std::string_view("@%mwMW#+<=>~").find(static_cast<char>(code)) !=
+                   std::string_view::npos) {
+            ems += 1.0;
+        } else if ((code >= 'A' && code <= 'Z') || code == '&') {
+            ems += 0.8;
+        } else {
+            ems += 0.65;
+        }
     }
-    return words;
+    return ems;
 }
 
-// NAME-full.wav beside NAME.wav: the wave raised to full scale.
-std::string full_name(std::string_view name) {
-    const std::size_t dot = name.find_last_of('.');
-    const std::string_view stem =
-        dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
-    return std::string(stem) + "-full.wav";
+// `text` (sans-serif) in lines of at most `room` units at FONT_SIZE, broken at
+// spaces; a word longer than the room stands alone on its line.
+std::vector<std::string> wrapped(std::string_view text, double room) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t space = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, space - at);
+        const std::string longer =
+            line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (!line.empty() && text_ems(longer, false) * FONT_SIZE > room) {
+            lines.push_back(line);
+            line = std::string(word);
+        } else {
+            line = longer;
+        }
+        at = space + 1;
+    }
+    lines.push_back(line);
+    return lines;
 }
 
-// A table of few steps: the wave's peak below half of full scale (a table of
-// at most about half the 64 steps).
-constexpr std::uint32_t QUIET_PEAK = 16384;
+// One line of text below the legend, in its group (empty: none; "level",
+// "cycles": the groups whose data- attributes carry the old form).
+struct BelowLine {
+    std::string group;
+    std::string attributes;
+    std::string text; // UTF-8, not yet escaped
+    bool monospace = false;
+};
 
-} // namespace
-
-std::string shell_word(std::string_view name, Shell shell) {
-    std::string word =
-        !name.empty() && name.front() == '-' ? "./" + std::string(name) : std::string(name);
-    const auto any_of = [&word](auto&& test) {
-        return std::any_of(word.begin(), word.end(), test);
+// The lines below the legend: the steps the table uses and, for a quiet
+// wave, its peak; for one cycle of a quiet wave, how to raise it; for many
+// cycles, their count, the pitch and the line that cuts one out.
+std::vector<BelowLine> below_lines(const WaveFacts& facts, Shell shell) {
+    std::vector<BelowLine> lines;
+    const double room = LEAST_PICTURE_WIDTH - LEFT - RIGHT_MARGIN;
+    const auto prose = [&](const char* group, const char* attributes, const std::string& text) {
+        for (const std::string& piece : wrapped(text, room)) {
+            lines.push_back({group, attributes, piece, false});
+        }
     };
-    // xml_text shows a control character or a byte that is not UTF-8 as U+FFFD.
-    if (word.empty() || xml_text(word).find("\xEF\xBF\xBD") != std::string::npos) {
-        return "input.wav";
+    const bool quiet = quiet_peak(facts.peak);
+    if (quiet) {
+        prose("", " fill=\"#d62728\"",
+              "The table uses only " + steps_words(facts) + ": the wave's peak is " +
+                  std::to_string(facts.peak) + " of 32768.");
+    } else {
+        prose("", "", "The table uses " + steps_words(facts) + ".");
     }
-    if (!any_of([](char c) {
-            return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                     c == '.' || c == '_' || c == '-' || c == '/');
-        })) {
-        return word;
+    const CycleReading& reading = facts.reading;
+    if (quiet && reading.cycles == 0) {
+        prose("level", "", "This raises it to full scale, into a new file beside it:");
+        lines.push_back({"level", " font-family=\"monospace\"", raise_line(facts, shell), true});
     }
-    if (shell == Shell::cmd || !any_of([](char c) {
-            return std::string_view("$`\\!%\"").find(c) != std::string_view::npos;
-        })) {
-        return "\"" + word + "\"";
+    if (reading.cycles == 0) {
+        return lines;
     }
-    std::string quoted = "'";
-    for (const char c : word) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
+    prose("cycles", " fill=\"#d62728\"",
+          "This file holds about " + std::to_string(reading.cycles) +
+              " cycles, not one: the table squeezes all of them into its 64 entries.");
+    prose("cycles", "",
+          "One cycle is about " + std::to_string(reading.period) + " samples long (" +
+              pitch_words(facts) + "); this cuts one out" +
+              (cut_raises(facts) ? ", raised to full scale (its peak is " +
+                                       std::to_string(facts.cycle_peak) + " of 32768):"
+                                 : ":"));
+    lines.push_back({"cycles", " font-family=\"monospace\"", cut_line(facts, shell), true});
+    return lines;
 }
 
-std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::string_view name,
-                           std::uint32_t sample_rate, Shell shell) {
-    const std::string title = xml_text(name);
-    const std::string count = std::to_string(wave.sample_count);
-    std::uint32_t peak = 0;
-    const std::string points = sample_points(wave, peak);
-    const WaveFacts facts = wave_facts(wave, table, sample_rate, peak);
+// The opening of a group of lines, whose data- attributes hold the old form
+// of the reading that saved charts have: the line (data-recipe) and, for the
+// cycles, their count, period and start.
+std::string group_opening(const std::string& group, const WaveFacts& facts, Shell shell) {
+    if (group == "level") {
+        return "<g id=\"level\" data-recipe=\"" + xml_text(raise_line(facts, shell)) + "\">\n";
+    }
     const CycleReading& reading = facts.reading;
-    // The lines below the legend: the steps, two more to raise a quiet wave
-    // of one cycle or one to say that the cut raises it, three of the cycles;
-    // the image ends 16 below the last.
-    const bool quiet_wave = facts.peak < QUIET_PEAK;
-    const int lines =
-        1 + (quiet_wave ? reading.cycles != 0 ? 1 : 2 : 0) + (reading.cycles != 0 ? 3 : 0);
-    const std::string height =
-        std::to_string(static_cast<int>(TOP + HEIGHT) + 64 + 18 * (lines - 1) + 16);
-    std::string svg;
-    append_all(svg, {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"", height,
-                     "\" viewBox=\"0 0 720 ", height,
-                     "\" font-family=\"sans-serif\" font-size=\"12\">\n"});
-    // The form, for programs: the JSON holds no character that XML escapes.
-    append_all(svg, {"<metadata id=\"fdswave-reading\">", reading_json(facts), "</metadata>\n"});
-    append_all(svg, {"<title>", title, ": ", count,
-                     " samples and the 64 table entries made of them</title>\n"});
-    append_all(svg, {"<rect width=\"720\" height=\"", height, "\" fill=\"white\"/>\n"});
-    // Grid and scales: sample values on the left, entries on the right.
+    return "<g id=\"cycles\" data-cycles=\"" + std::to_string(reading.cycles) +
+           "\" data-period=\"" + std::to_string(reading.period) + "\" data-start=\"" +
+           std::to_string(reading.start) + "\" data-recipe=\"" + xml_text(cut_line(facts, shell)) +
+           "\">\n";
+}
+
+// The text below the legend, from `top` down, in its groups.
+std::string below_text(const std::vector<BelowLine>& lines, const WaveFacts& facts, Shell shell,
+                       double top) {
+    std::string below;
+    std::string group;
+    double line_y = top;
+    for (const BelowLine& line : lines) {
+        if (line.group != group) {
+            below += group.empty() ? "" : "</g>\n";
+            below += line.group.empty() ? "" : group_opening(line.group, facts, shell);
+            group = line.group;
+        }
+        append_all(below, {"<text x=\"", number(LEFT), "\" y=\"", number(line_y), "\"",
+                           line.attributes, ">", xml_text(line.text), "</text>\n"});
+        line_y += LINE_STEP;
+    }
+    return below + (group.empty() ? "" : "</g>\n");
+}
+
+// The grid and its scales, sample values on the left and entries on the right,
+// the plot's frame, the samples' line and the table's steps.
+std::string plot_text(const std::string& points, const Wavetable& table) {
+    std::string plot;
     for (const int entry : {0, 16, 32, 48, 63}) {
         const std::string y = number(entry_y(entry));
         const std::string text_y = number(entry_y(entry) + 4);
-        append_all(svg, {"<line x1=\"", number(LEFT), "\" y1=\"", y, "\" x2=\"",
-                         number(LEFT + WIDTH), "\" y2=\"", y, "\" stroke=\"#ddd\"/>\n"});
-        append_all(svg, {"<text x=\"", number(LEFT + WIDTH + 6), "\" y=\"", text_y, "\">",
-                         std::to_string(entry), "</text>\n"});
-        append_all(svg,
+        append_all(plot, {"<line x1=\"", number(LEFT), "\" y1=\"", y, "\" x2=\"",
+                          number(LEFT + WIDTH), "\" y2=\"", y, "\" stroke=\"#ddd\"/>\n"});
+        append_all(plot, {"<text x=\"", number(LEFT + WIDTH + 6), "\" y=\"", text_y, "\">",
+                          std::to_string(entry), "</text>\n"});
+        append_all(plot,
                    {"<text x=\"", number(LEFT - 6), "\" y=\"", text_y, "\" text-anchor=\"end\">",
                     std::to_string((entry - 32) * 1024), "</text>\n"});
     }
-    append_all(svg,
+    append_all(plot,
                {"<rect x=\"", number(LEFT), "\" y=\"", number(TOP), "\" width=\"", number(WIDTH),
                 "\" height=\"", number(HEIGHT), "\" fill=\"none\" stroke=\"#888\"/>\n"});
-    // The input.
-    append_all(svg, {"<polyline fill=\"none\" stroke=\"#1f77b4\" stroke-width=\"1.5\" points=\"",
-                     points, "\"/>\n"});
-    // The table: entry i holds for the i-th 64th of the cycle.
-    append_all(svg, {"<path fill=\"none\" stroke=\"#d62728\" stroke-width=\"2\" d=\"M",
-                     number(LEFT), ",", number(entry_y(table[0]))});
+    append_all(plot, {"<polyline fill=\"none\" stroke=\"#1f77b4\" stroke-width=\"1.5\" points=\"",
+                      points, "\"/>\n"});
+    // Entry i holds for the i-th 64th of the cycle.
+    append_all(plot, {"<path fill=\"none\" stroke=\"#d62728\" stroke-width=\"2\" d=\"M",
+                      number(LEFT), ",", number(entry_y(table[0]))});
     for (std::size_t i = 0; i < table.size(); ++i) {
-        append_all(svg, {" H", number(LEFT + WIDTH * static_cast<double>(i + 1) / WAVE_STEPS)});
+        append_all(plot, {" H", number(LEFT + WIDTH * static_cast<double>(i + 1) / WAVE_STEPS)});
         if (i + 1 < table.size()) {
-            append_all(svg, {" V", number(entry_y(table[i + 1]))});
+            append_all(plot, {" V", number(entry_y(table[i + 1]))});
         }
     }
-    svg += "\"/>\n";
-    // Labels and legend.
-    append_all(svg, {"<text x=\"", number(LEFT), "\" y=\"20\" font-size=\"14\">", title, ": ",
-                     count, " samples in, 64 entries of 6 bits out</text>\n"});
-    append_all(svg, {"<text x=\"", number(LEFT - 6), "\" y=\"", number(TOP - 8),
-                     "\" text-anchor=\"end\">sample</text>\n"});
-    append_all(svg, {"<text x=\"", number(LEFT + WIDTH + 6), "\" y=\"", number(TOP - 8),
-                     "\">entry</text>\n"});
+    return plot + "\"/>\n";
+}
+
+// The title, the scales' names and the legend.
+std::string labels_text(const std::string& heading, const std::string& count) {
+    std::string labels;
+    append_all(labels, {"<text x=\"", number(LEFT), "\" y=\"20\" font-size=\"14\">",
+                        xml_text(heading), "</text>\n"});
+    append_all(labels, {"<text x=\"", number(LEFT - 6), "\" y=\"", number(TOP - 8),
+                        "\" text-anchor=\"end\">sample</text>\n"});
+    append_all(labels, {"<text x=\"", number(LEFT + WIDTH + 6), "\" y=\"", number(TOP - 8),
+                        "\">entry</text>\n"});
     const std::string legend_y = number(TOP + HEIGHT + 30);
     const std::string legend_text_y = number(TOP + HEIGHT + 34);
-    append_all(svg,
+    const std::string first = "the " + count + " input samples";
+    // The second entry after the first, however long its count.
+    const double second_x = std::max(240.0, 30 + text_ems(first, false) * FONT_SIZE + 16);
+    append_all(labels,
                {"<line x1=\"", number(LEFT), "\" y1=\"", legend_y, "\" x2=\"", number(LEFT + 24),
                 "\" y2=\"", legend_y, "\" stroke=\"#1f77b4\" stroke-width=\"1.5\"/>\n"});
-    append_all(svg, {"<text x=\"", number(LEFT + 30), "\" y=\"", legend_text_y, "\">the ", count,
-                     " input samples</text>\n"});
-    append_all(svg, {"<line x1=\"", number(LEFT + 240), "\" y1=\"", legend_y, "\" x2=\"",
-                     number(LEFT + 264), "\" y2=\"", legend_y,
-                     "\" stroke=\"#d62728\" stroke-width=\"2\"/>\n"});
-    append_all(svg, {"<text x=\"", number(LEFT + 270), "\" y=\"", legend_text_y,
-                     "\">the 64 table entries (0 to 63)</text>\n"});
-    // Below the legend, a line each: the steps the table uses, and how to
-    // raise a quiet wave; the cycles and the cut.
-    std::string below;
-    double line_y = TOP + HEIGHT + 64;
-    const auto line = [&below, &line_y](std::string_view attributes, std::string_view text) {
-        append_all(below, {"<text x=\"", number(LEFT), "\" y=\"", number(line_y), "\"", attributes,
-                           ">", text, "</text>\n"});
-        line_y += 18;
-    };
-    const bool quiet = quiet_wave;
-    const std::string steps = std::to_string(facts.steps_used()) + " of the 64 steps (" +
-                              std::to_string(facts.table_low) + " to " +
-                              std::to_string(facts.table_high) + ")";
-    // A new file is written beside the one read; where the name cannot be
-    // shown, both stand in as input.wav and input-cycle.wav (input-full.wav).
-    const std::string input = shell_word(name, shell);
-    const auto beside = [&](const std::string& made_of_name, const char* stand_in) {
-        return shell_word(input == "input.wav" ? stand_in : made_of_name, shell);
-    };
-    if (quiet) {
-        line(" fill=\"#d62728\"", "The table uses only " + steps + ": the wave's peak is " +
-                                      std::to_string(facts.peak) + " of 32768.");
-    } else {
-        line("", "The table uses " + steps + ".");
+    append_all(labels, {"<text x=\"", number(LEFT + 30), "\" y=\"", legend_text_y, "\">", first,
+                        "</text>\n"});
+    append_all(labels, {"<line x1=\"", number(LEFT + second_x), "\" y1=\"", legend_y, "\" x2=\"",
+                        number(LEFT + second_x + 24), "\" y2=\"", legend_y,
+                        "\" stroke=\"#d62728\" stroke-width=\"2\"/>\n"});
+    append_all(labels, {"<text x=\"", number(LEFT + second_x + 30), "\" y=\"", legend_text_y,
+                        "\">the 64 table entries (0 to 63)</text>\n"});
+    return labels;
+}
+
+// The picture's width: the least, or wider where a line of text needs it.
+double picture_width(const std::string& heading, const std::vector<BelowLine>& lines) {
+    double widest = text_ems(heading, false) * TITLE_FONT_SIZE;
+    for (const BelowLine& line : lines) {
+        widest = std::max(widest, text_ems(line.text, line.monospace) * FONT_SIZE);
     }
-    if (quiet && reading.cycles == 0) {
-        const std::string raise = xml_text("sox -D " + input + " " +
-                                           beside(full_name(name), "input-full.wav") + " gain -n");
-        append_all(below, {"<g id=\"level\" data-recipe=\"", raise, "\">\n"});
-        line("", "This raises it to full scale, into a new file beside it:");
-        line(" font-family=\"monospace\"", raise);
-        below += "</g>\n";
-    }
-    if (quiet && reading.cycles != 0) {
-        line("", "The sox line below raises the cycle that it cuts to full scale (its gain -n).");
-    }
-    if (reading.cycles != 0) {
-        // The reading, for a person and, in its data- attributes, for the page.
-        const std::string cycles = std::to_string(reading.cycles);
-        const std::string period = std::to_string(reading.period);
-        // A quiet wave's cycle is raised to full scale as it is cut.
-        const std::string recipe = xml_text("sox -D " + input + " -b 16 -c 1 -e signed-integer " +
-                                            beside(cycle_name(name), "input-cycle.wav") + " trim " +
-                                            std::to_string(reading.start) + "s " + period + "s" +
-                                            (quiet ? " gain -n" : ""));
-        append_all(below, {"<g id=\"cycles\" data-cycles=\"", cycles, "\" data-period=\"", period,
-                           "\" data-start=\"", std::to_string(reading.start), "\" data-recipe=\"",
-                           recipe, "\">\n"});
-        line(" fill=\"#d62728\"",
-             "This file holds about " + cycles +
-                 " cycles, not one: the table squeezes all of them into its 64 entries.");
-        line("", "One cycle is about " + period + " samples long (" +
-                     pitch_words(reading, facts.pitch) + "); this cuts one out:");
-        line(" font-family=\"monospace\"", recipe);
-        below += "</g>\n";
-    }
-    svg += below;
+    return std::max(LEAST_PICTURE_WIDTH, std::ceil(LEFT + widest + RIGHT_MARGIN));
+}
+
+} // namespace
+
+std::string wave_chart_svg(const WaveData& wave, const Wavetable& table, std::string_view name,
+                           std::uint32_t sample_rate, Shell shell, const NameTaken& taken) {
+    const std::string count = std::to_string(wave.sample_count);
+    std::uint32_t peak = 0;
+    const std::string points = sample_points(wave, peak);
+    const WaveFacts facts = wave_facts(wave, table, sample_rate, peak, name, taken);
+    const std::vector<BelowLine> lines = below_lines(facts, shell);
+    const std::string heading =
+        std::string(name) + ": " + count + " samples in, 64 entries of 6 bits out";
+    const std::string width = std::to_string(static_cast<int>(picture_width(heading, lines)));
+    const std::string height = std::to_string(
+        static_cast<int>(TOP + HEIGHT + BELOW_FIRST +
+                         LINE_STEP * static_cast<double>(lines.size() - 1) + BELOW_END));
+    std::string svg;
+    append_all(svg, {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", width, "\" height=\"",
+                     height, "\" viewBox=\"0 0 ", width, " ", height,
+                     "\" font-family=\"sans-serif\" font-size=\"12\">\n"});
+    // The form, for programs: the JSON holds no character that XML escapes.
+    append_all(svg, {"<metadata id=\"fdswave-reading\">", reading_json(facts), "</metadata>\n"});
+    append_all(svg, {"<title>", xml_text(name), ": ", count,
+                     " samples and the 64 table entries made of them</title>\n"});
+    append_all(svg, {"<rect width=\"", width, "\" height=\"", height, "\" fill=\"white\"/>\n"});
+    svg += plot_text(points, table);
+    svg += labels_text(heading, count);
+    svg += below_text(lines, facts, shell, TOP + HEIGHT + BELOW_FIRST);
     svg += "</svg>\n";
     return svg;
 }

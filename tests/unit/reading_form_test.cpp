@@ -77,11 +77,17 @@ WaveData sine_wave(double period, std::uint32_t count, double level) {
 TEST(ReadingForm, WholeLine) {
     // One cycle: no reading; the table's levels and the peak all the same.
     const WaveData one = sine_wave(100, 100, 32767);
-    EXPECT_EQ(reading_json(one, make_wavetable(one), 44100),
-              "{\"form\":1,\"samples\":100,\"rate\":44100,\"cycles\":0,\"period\":0,"
-              "\"period_exact\":0.000,\"start\":0,\"hz\":0.00,\"note\":\"\",\"cents\":0,"
-              "\"waver_cents\":0,\"table_low\":0,\"table_high\":63,\"steps_used\":64,"
-              "\"peak\":32767}");
+    EXPECT_EQ(
+        reading_json(one, make_wavetable(one), 44100),
+        "{\"form\":1,\"samples\":100,\"rate\":44100,\"cycles\":0,\"period\":0,"
+        "\"period_exact\":0.000,\"start\":0,\"hz\":0.00,\"note\":\"\",\"cents\":0,"
+        "\"waver_cents\":0,\"table_low\":0,\"table_high\":63,\"steps_used\":64,"
+        "\"peak\":32767,\"cycle_peak\":0,\"quiet\":false,"
+        "\"steps_words\":\"64 of the 64 steps (0 to 63)\",\"pitch_words\":\"\","
+        "\"cut_raises\":false,\"cycle_name\":\"\",\"cut_line_posix\":\"\",\"cut_line_cmd\":\"\","
+        "\"full_name\":\"input-full.wav\","
+        "\"raise_line_posix\":\"sox --no-clobber -D input.wav input-full.wav gain -n -0.1\","
+        "\"raise_line_cmd\":\"sox --no-clobber -D input.wav input-full.wav gain -n -0.1\"}");
     // A quiet tone of 200.25 samples: 220.22 Hz at 44100, A3 and 2 cents,
     // whose table uses 8 of the 64 steps.
     const WaveData quiet = sine_wave(200.25, 44100, 4000);
@@ -91,7 +97,17 @@ TEST(ReadingForm, WholeLine) {
               "{\"form\":1,\"samples\":44100,\"rate\":44100,\"cycles\":220,\"period\":200,"
               "\"period_exact\":200.250,\"start\":4206,\"hz\":220.22,\"note\":\"A3\",\"cents\":2,"
               "\"waver_cents\":0,\"table_low\":28,\"table_high\":35,\"steps_used\":8,"
-              "\"peak\":4000}");
+              "\"peak\":4000,\"cycle_peak\":4000,\"quiet\":true,"
+              "\"steps_words\":\"8 of the 64 steps (28 to 35)\","
+              "\"pitch_words\":\"200.3 samples: 220.2 Hz, A3 +2 cents\",\"cut_raises\":true,"
+              "\"cycle_name\":\"input-cycle.wav\","
+              "\"cut_line_posix\":\"sox --no-clobber -D input.wav -b 16 -c 1 -e signed-integer "
+              "input-cycle.wav trim 4206s 200s gain -n -0.1\","
+              "\"cut_line_cmd\":\"sox --no-clobber -D input.wav -b 16 -c 1 -e signed-integer "
+              "input-cycle.wav trim 4206s 200s gain -n -0.1\","
+              "\"full_name\":\"input-full.wav\","
+              "\"raise_line_posix\":\"sox --no-clobber -D input.wav input-full.wav gain -n -0.1\","
+              "\"raise_line_cmd\":\"sox --no-clobber -D input.wav input-full.wav gain -n -0.1\"}");
 }
 
 } // namespace
