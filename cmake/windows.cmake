@@ -38,7 +38,7 @@ set(fdswave_drop_sources win/fdswave_drop.cpp win/drop_window.cpp win/drop_run.c
   win/drop_targets.cpp win/drop_messages.cpp win/drop_reading.cpp win/drop_paths.cpp)
 add_executable(fdswave_drop ${fdswave_drop_sources} ${PROJECT_BINARY_DIR}/drop/drop_reports.hpp)
 target_include_directories(fdswave_drop PRIVATE ${PROJECT_BINARY_DIR}/drop)
-target_link_libraries(fdswave_drop PRIVATE fdswave_core)
+target_link_libraries(fdswave_drop PRIVATE fdswave_chart)
 set_target_properties(fdswave_drop PROPERTIES OUTPUT_NAME fdswave-drop)
 fdswave_windows_resources(fdswave_drop fdswave-drop "Converts the WAV files dropped on it with fdswave")
 # For the test that a reworded fix reaches the window: the same program, built
@@ -56,7 +56,7 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/reworded/reports.tsv
 add_executable(fdswave_drop_reworded ${fdswave_drop_sources} ${PROJECT_BINARY_DIR}/reworded/drop_reports.hpp
   ${PROJECT_BINARY_DIR}/fdswave-drop.rc)
 target_include_directories(fdswave_drop_reworded PRIVATE ${PROJECT_BINARY_DIR}/reworded)
-target_link_libraries(fdswave_drop_reworded PRIVATE fdswave_core)
+target_link_libraries(fdswave_drop_reworded PRIVATE fdswave_chart)
 set_target_properties(fdswave_drop_reworded PROPERTIES OUTPUT_NAME fdswave-drop
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/reworded)
 

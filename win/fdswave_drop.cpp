@@ -235,7 +235,8 @@ private:
         std::string output;
         (void)read_start(scratch.handle.get(), MOST_OUTPUT_SHOWN, output);
         if (status != 0 || !is_one_table(output)) {
-            say_not_converted(file.shown, file.name, file.kept, status, output, errors);
+            say_not_converted(file.shown, file.folder, file.name, file.kept, status, output,
+                              errors);
             return Outcome::refused;
         }
         if (!save_table(file, scratch)) {
@@ -300,7 +301,10 @@ private:
     // table uses, and when the sound is quiet the line that raises it to full
     // scale; when it holds many cycles, that its table squeezes them, with the
     // pitch of one and the sox line that cuts one into a new file beside it.
-    // Says nothing when the chart command is missing or gives no reading.
+    // The words and lines are the library's, as the chart and the page show
+    // them; the lines name new files that were free in its folder when the
+    // chart ran. Says nothing when the chart command is missing or gives no
+    // reading.
     void say_reading(const std::wstring& input, const std::wstring& folder,
                      const std::wstring& name, const std::string& shown_table) const {
         Scratch scratch;
@@ -320,30 +324,26 @@ private:
             return;
         }
         say_levels(name, shown_table, reading);
-        if (reading.cycles == 0 || reading.period == 0) {
+        if (reading.cycles == 0) {
             return;
         }
-        const std::string cycle = quoted(cycle_name(name));
         say(quoted(name) + " holds about " + std::to_string(reading.cycles) + " cycles of about " +
             std::to_string(reading.period) +
             " samples each, not one: its table squeezes all of them into its 64 entries. " +
             shown_table + " was written all the same, as asked.\n" + "One cycle is " +
-            pitch_words(reading) + ".\n" + "To make a file of one cycle beside it" +
-            (quiet(reading) ? " at full scale" : "") +
-            ", type this at a cmd prompt in its folder (with sox for Windows), then drop " + cycle +
-            " here:\n" + "sox -D " + quoted(name) + " -b 16 -c 1 -e signed-integer " + cycle +
-            " trim " + std::to_string(reading.start) + "s " + std::to_string(reading.period) + "s" +
-            (quiet(reading) ? " gain -n" : "") + "\n" + percent_note(name));
+            reading.pitch_words + ".\n" + "To make a file of one cycle beside it" +
+            (reading.cut_raises ? " at full scale" : "") +
+            ", type this at a cmd prompt in its folder (with sox for Windows), then drop " +
+            quoted(fdswave::platform::wide(reading.cycle_name)) + " here:\n" + reading.cut_line +
+            "\n" + percent_note(name));
     }
 
     // How many of the 64 steps the table uses; for a quiet sound, why, and
     // (for one cycle; the cut says it for many) the line that raises it.
     static void say_levels(const std::wstring& name, const std::string& shown_table,
                            const Reading& reading) {
-        const std::string steps = shown_table + " uses " + std::to_string(reading.steps_used) +
-                                  " of the 64 steps (" + two_digits(reading.table_low) + " to " +
-                                  two_digits(reading.table_high) + ")";
-        if (!quiet(reading)) {
+        const std::string steps = shown_table + " uses " + reading.steps_words;
+        if (!reading.quiet) {
             say(steps + ".\n");
             return;
         }
@@ -352,15 +352,10 @@ private:
         if (reading.cycles != 0) {
             return;
         }
-        const std::string cycle = quoted(cycle_name(name));
         say("To raise it to full scale into a new file beside it, type this at a cmd prompt in its "
             "folder (with sox for Windows), then drop " +
-            cycle + " here:\nsox -D " + quoted(name) + " -b 16 -c 1 -e signed-integer " + cycle +
-            " gain -n\n" + percent_note(name));
-    }
-
-    static std::string two_digits(int step) {
-        return (step < 10 ? "0" : "") + std::to_string(step);
+            quoted(fdswave::platform::wide(reading.full_name)) + " here:\n" + reading.raise_line +
+            "\n" + percent_note(name));
     }
 
     // True, said, when the file at `input` was dropped before in this drop
