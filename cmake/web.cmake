@@ -78,6 +78,7 @@ list(APPEND fdswave_web_page_files ${fdswave_web_page_dir}/converter.js)
 add_custom_command(OUTPUT ${fdswave_web_page_dir}/reports.js
   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/man/reports.tsv
     -DOUT=${fdswave_web_page_dir}/reports.js -P ${PROJECT_SOURCE_DIR}/cmake/web_reports.cmake
-  DEPENDS ${PROJECT_SOURCE_DIR}/man/reports.tsv ${PROJECT_SOURCE_DIR}/cmake/web_reports.cmake)
+  DEPENDS ${PROJECT_SOURCE_DIR}/man/reports.tsv ${PROJECT_SOURCE_DIR}/cmake/web_reports.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/reports_join.cmake)
 list(APPEND fdswave_web_page_files ${fdswave_web_page_dir}/reports.js)
 add_custom_target(web-page ALL DEPENDS ${fdswave_web_page_files})

@@ -1,7 +1,9 @@
 # Writes the table of reports (man/reports.tsv) as a script for the page: the
-# table's text whole, in one JavaScript string, which the page splits itself.
+# reports with their fixes' texts (reports_join.cmake), whole, in one
+# JavaScript string, which the page splits itself.
 #   cmake -DIN=man/reports.tsv -DOUT=reports.js -P web_reports.cmake
-file(READ ${IN} table)
+include(${CMAKE_CURRENT_LIST_DIR}/reports_join.cmake)
+fdswave_reports_joined(${IN} table)
 string(REPLACE "\\" "\\\\" table "${table}")
 string(REPLACE "\"" "\\\"" table "${table}")
 string(REPLACE "\r" "\\r" table "${table}")

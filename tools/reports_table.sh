@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Writes the table of reports, man/reports.tsv (checkpoint, message, meaning,
-# fix), into the user's manual (MANUAL.md), between its markers, so that the
-# two never disagree; the manual page and the zips' texts are made of the
-# manual by pandoc. With --check, changes nothing and fails when the manual is
-# not what the table makes of it.
+# Writes the table of reports, man/reports.tsv, into the user's manual
+# (MANUAL.md), between its markers, so that the two never disagree; the
+# manual page and the zips' texts are made of the manual by pandoc. With
+# --check, changes nothing and fails when the manual is not what the table
+# makes of it. The table is two tables (man/reports.md): the reports
+# (checkpoint, message, meaning, the key of its fix), a blank line, and the
+# fixes (key, text), so that each fix's text stands once.
 #   tools/reports_table.sh [--check] [SOURCE_DIR]
 set -euo pipefail
 check=0
@@ -19,12 +21,52 @@ if [[ "$header" != $'checkpoint\tmessage\tmeaning\tfix' ]]; then
     echo "$table: the first line is not the header checkpoint, message, meaning, fix" >&2
     exit 1
 fi
-# Every row has four fields, the first a checkpoint number, and no field is empty.
-if ! awk -F '\t' 'NR > 1 && (NF != 4 || $1 !~ /^[0-9]+$/ || $2 == "" || $3 == "" || $4 == "") {
-        printf "%s:%d: not four fields, a checkpoint first\n", FILENAME, NR; bad = 1 }
-        END { exit bad }' "$table" >&2; then
+# The reports: four fields each, the first a checkpoint number, no field
+# empty, the last a fix's key. After one blank line the fixes: the header
+# fix, text; then a key and its text a line, each key once, each text once,
+# each fix named by a report.
+if ! awk -F '\t' '
+        function complain(text) { printf "%s:%d: %s\n", FILENAME, NR, text; bad = 1 }
+        NR == 1 { next }
+        part == 0 && $0 == "" { part = 1; next }
+        part == 0 {
+            if (NF != 4 || $1 !~ /^[0-9]+$/ || $2 == "" || $3 == "" || $4 == "") complain("not four fields, a checkpoint first")
+            else { used[$4] = used[$4] " " $1; order[++rows] = $4; row_line[rows] = NR }
+            next
+        }
+        part == 1 { if ($0 != "fix\ttext") complain("after the blank line, the header fix, text of the fixes"); part = 2; next }
+        {
+            if (NF != 2 || $1 !~ /^[a-z0-9]+(-[a-z0-9]+)*$/ || $2 == "") { complain("not a fix: a key of small letters, digits and hyphens, a tab, the text"); next }
+            if ($1 in text) complain("the fix " $1 " stands twice")
+            if ($2 in key) complain("the fixes " key[$2] " and " $1 " have the same text: give the reports one fix")
+            text[$1] = $2; key[$2] = $1
+            if (!($1 in used)) complain("no report names the fix " $1)
+        }
+        END {
+            if (part != 2) { printf "%s: no table of fixes after a blank line\n", FILENAME; bad = 1 }
+            for (r = 1; r <= rows; r++) if (!(order[r] in text)) { printf "%s:%d: no fix %s in the table of fixes\n", FILENAME, row_line[r], order[r]; bad = 1 }
+            exit bad
+        }' "$table" >&2; then
     exit 1
 fi
+
+# The fixes, each with the reports that name it: key, text, checkpoints.
+fixes() {
+    awk -F '\t' 'NR == 1 { next }
+        part == 0 && $0 == "" { part = 1; next }
+        part == 0 { used[$4] = used[$4] (used[$4] == "" ? "" : ", ") $1; next }
+        part == 1 { part = 2; next }
+        { print $1 "\t" $2 "\t" used[$1] }' "$table"
+}
+# The reports with their fixes' texts: checkpoint, message, meaning, fix.
+reports() {
+    awk -F '\t' 'NR == 1 { next }
+        part == 0 && $0 == "" { part = 1; next }
+        part == 0 { order[++n] = $0; key[n] = $4; next }
+        part == 1 { part = 2; next }
+        { text[$1] = $2 }
+        END { for (r = 1; r <= n; r++) { line = order[r]; sub(/[^\t]*$/, text[key[r]], line); print line } }' "$table"
+}
 
 # The grammar of a fix (man/reports.md): its commands, what they may write,
 # and its sentences. Each broken rule is named in a plain message with the
@@ -46,12 +88,11 @@ function split_fix(fix,    rest, n, at, stop) {
     return n
 }
 '
-if ! awk -F '\t' "$fix_grammar"'
-        function complain(text) { printf "man/reports.tsv, report %s: %s\n", $1, text; bad = 1 }
-        NR == 1 { next }
+if ! fixes | awk -F '\t' "$fix_grammar"'
+        function complain(text) { printf "man/reports.tsv, fix %s (report %s): %s\n", $1, $3, text; bad = 1 }
         {
-            for (f = 2; f <= 4; f++) if ($f ~ /  /) complain("two spaces in a row; write one after a sentence'"'"'s end (the manual page'"'"'s two there are groff'"'"'s own, man/reports.md)")
-            n = split_fix($4)
+            if ($2 ~ /  /) complain("two spaces in a row; write one after a sentence'"'"'s end (the manual page'"'"'s two there are groff'"'"'s own, man/reports.md)")
+            n = split_fix($2)
             if (n > 0 && prose[n] == "" && command[n] ~ /\.$/) complain("the fix ends with the command \"" command[n] "\" and a full stop, which would be read as the command'"'"'s last character: end the fix without it")
             for (i = 0; i <= n; i++) {
                 if (match(prose[i], /(^|[ (])(soxi?|ffmpeg|fdswave(-chart)?) (-[^ ]*|[^ ]*\.wav)[^;]*/)) {
@@ -79,26 +120,29 @@ if ! awk -F '\t' "$fix_grammar"'
                     writes = word[nw]
                 }
                 if (writes == "") continue
+                # A line never replaces a file: where the new name is taken
+                # (the user'"'"'s own edit, a fix run before), the tool refuses.
+                if (word[1] == "sox" && word[2] != "--no-clobber") complain("the command \"" c "\" writes " writes " and would replace a file of that name: put --no-clobber first, as sox --no-clobber -D ...")
+                if (word[1] == "ffmpeg" && word[2] != "-n") complain("the command \"" c "\" writes " writes " and would replace a file of that name: put -n first, as ffmpeg -n -i ...")
                 if (writes == reads) complain("the command \"" c "\" writes over " reads ", the file it reads")
                 else if (writes !~ /-cycle\.wav$/) complain("the command \"" c "\" writes " writes "; a fix writes a new file beside the one it reads, named as it with -cycle.wav (input.wav: input-cycle.wav)")
                 else if (reads != "" && writes != substr(reads, 1, length(reads) - 4) "-cycle.wav") complain("the command \"" c "\" reads " reads " but writes " writes ", not " substr(reads, 1, length(reads) - 4) "-cycle.wav")
             }
-            if ($4 ~ /(^|[ (])grep /) complain("grep is not a Windows command: say what to look for in the output instead")
+            if ($2 ~ /(^|[ (])grep /) complain("grep is not a Windows command: say what to look for in the output instead")
         }
-        END { exit bad }' "$table" >&2; then
+        END { exit bad }' >&2; then
     exit 1
 fi
 
 # The rows as a Markdown list, each command of a fix shown as code. A blank
 # line ends the list, before the end marker.
 render() {
-    awk -F '\t' "$fix_grammar"'
-        NR == 1 { next }
+    reports | awk -F '\t' "$fix_grammar"'
         {
             n = split_fix($4); fix = prose[0]
             for (i = 1; i <= n; i++) fix = fix "`" command[i] "`" prose[i]
             printf "- **%s** `%s`: %s\n  Fix: %s\n", $1, $2, $3, fix
-        }' "$table"
+        }'
 }
 
 # Replaces what stands between the line BEGIN and the line END of FILE with

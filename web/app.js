@@ -292,16 +292,22 @@
   }
 
   // How many of the 64 steps a table uses, and when few, how to raise it.
+  // A table of one level is the table of silence or of a single sample: no
+  // raise gives it a shape, and it sounds as nothing (so it has no Play).
   function stepsNote(wave, entries) {
     const low = Math.min(...entries);
     const high = Math.max(...entries);
     const used = high - low + 1;
     const note = element("p", "steps");
     note.append("Uses " + used + " of the 64 steps (" + low + " to " + high + ").");
-    if (used <= 32) {
+    if (used === 1) {
+      note.append(" Every entry is " + low + ": a flat line, which sounds as nothing, so there is nothing to " +
+        "play. The file is silent, or holds too few samples to make a wave (a file of one sample), and no " +
+        "raise gives it a shape: choose or export a file that holds the sound itself.");
+    } else if (used <= 32) {
       const stem = wave.file.name.replace(/\.[^.]*$/, "");
       note.append(" A quiet wave: its peak is well below full scale, so the table is flatter than it could be. " +
-        "Raise it first: Make one cycle raises the cycle it makes, or this line for " + shellName() + " does: ",
+        "Raise it first: this line for " + shellName() + " does: ",
         element("code", "", "sox -D " + shellWord(wave.file.name) + " " + shellWord(stem + "-full.wav") + " gain -n -0.1"));
     }
     return note;
@@ -345,7 +351,7 @@
     } else {
       wave.item.querySelector(".verdict").textContent = "refused";
       node.append(element("pre", "report", text), explanation(text, wave.file.name));
-      oneCycle.offerForReport(wave, node, text);
+      oneCycle.offerForReport(wave, node, text, sound);
       wave.item.classList.add("refused");
     }
     wave.item.classList.remove("pending");
@@ -375,6 +381,8 @@
     // The reading, as the chart module gave it to the worker.
     const reading = message.reading && message.reading.form === 1 ? message.reading : null;
     const cycles = reading && reading.cycles > 0 && !wave.cycleOf ? reading : null;
+    // Play starts at the note that the card names.
+    if (cycles && cycles.note) play.nameNote(wave, cycles.note);
     const image = element("div", "chart-image");
     image.setAttribute("role", "img");
     image.tabIndex = 0;
@@ -500,6 +508,12 @@
       list.append(element("dt", "", "How to fix it"), element("dd", "fix", fixFor(row.fix, name)));
       if (/input(-cycle)?\.wav/.test(row.fix)) {
         list.append(element("dd", "shell", "Its command lines are written for " + shellName() + "."));
+      }
+      // The page cannot see the folder: the line itself refuses a taken name.
+      if (/sox --no-clobber |ffmpeg -n /.test(row.fix)) {
+        list.append(element("dd", "guard", "None of them replaces a file: where the new file's name is taken " +
+          "already, sox and ffmpeg refuse (at a terminal sox asks first, and keeps the file unless told y); " +
+          "move or rename that file, or give the new one a name of your own."));
       }
     }
     return list;

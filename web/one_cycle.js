@@ -15,6 +15,9 @@ var FdswaveOneCycle = (function () {
   // inside, a RIFF file of another kind, not integer PCM, more than one
   // channel, not 16 bits.
   const FORMAT_REFUSALS = new Set(["63", "71", "80", "86", "94"]);
+  // Those that refuse a WAV file it takes but cannot finish: it claims more
+  // samples than the converter can hold, or ends before them.
+  const UNFINISHED_REFUSALS = new Set(["114", "121"]);
   // The rate at which a sound whose own rate is not found in it is decoded
   // (the browser resamples to the decoding context's rate).
   const FALLBACK_RATE = 48000;
@@ -144,11 +147,36 @@ var FdswaveOneCycle = (function () {
       return Boolean(match && FORMAT_REFUSALS.has(match[1]));
     }
 
-    // On a refused card: for a refusal of the file's format.
-    function offerForReport(wave, node, report) {
+    // On a refused card: for a refusal of the file's format; and for a WAV
+    // file that the converter can take but cannot finish, one cut short or
+    // one claiming more samples than it can hold (`sound`: what the worker
+    // found in it), on the samples that are there, when there are some.
+    function offerForReport(wave, node, report, sound) {
       if (refusedForFormat(report)) {
         offer(wave, node, "The converter takes 16-bit mono PCM WAV only. " + WHAT);
+        return;
       }
+      const match = /^LINE_NO: (\d+)\n/.exec(report);
+      const frames = framesThere(sound);
+      if (!match || !UNFINISHED_REFUSALS.has(match[1]) || frames === 0) return;
+      const claimed = Math.floor(sound.claimed / frameBytes(sound));
+      const there = frames < claimed
+        ? "the " + frames + " samples that are there (its header promises " + claimed + ")"
+        : "its " + frames + " samples a part at a time, so that it needs no room for all of them at once";
+      offer(wave, node, "Make one cycle reads " + there + ", mixes them to mono, cuts out one cycle where the " +
+        "chart's reading finds it, raises it to full scale and converts that.");
+    }
+
+    // Bytes of one frame (a sample of each channel) of a WAV file's layout.
+    function frameBytes(sound) {
+      return Math.max(1, sound.channels) * Math.ceil(sound.bits / 8);
+    }
+
+    // The whole frames in the data that a WAV file holds: 0 for no WAV
+    // layout read here.
+    function framesThere(sound) {
+      if (!sound || sound.kind !== "WAV" || !sound.known || !(sound.dataLength > 0)) return 0;
+      return Math.floor(sound.dataLength / frameBytes(sound));
     }
 
     // In the caption of a chart that reads many cycles.
@@ -336,7 +364,8 @@ var FdswaveOneCycle = (function () {
       const cycle = new Int16Array(result.cycle);
       const raised = fullScale(cycle);
       const file = wavFile(raised.samples, result.rate, cycleName(name));
-      const card = page.addFiles([file], null, { cycleOf: name })[0];
+      // Its card names the cycle's note, where Play starts.
+      const card = page.addFiles([file], null, { cycleOf: name, note: result.whole ? "" : reading.note })[0];
       const from = element("p", "cut-note");
       const described = element("p", "made-from");
       described.textContent = "Made from " + name + ", " + kind + ": " + result.frames + " samples of " +

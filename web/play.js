@@ -25,11 +25,30 @@ var FdswavePlay = (function () {
     return NAMES[note % 12] + (Math.floor(note / 12) - 1);
   }
 
+  // The picker's note for a note named on a card ("A3", "C#5"): that note,
+  // or where it lies outside C1 to C7, the same note in the nearest octave
+  // inside; null for no name.
+  function noteOf(name) {
+    const match = /^([A-G]#?)(-?\d+)$/.exec(name || "");
+    if (!match || !NAMES.includes(match[1])) return null;
+    let note = NAMES.indexOf(match[1]) + 12 * (Number(match[2]) + 1);
+    while (note < LOWEST) note += 12;
+    while (note > HIGHEST) note -= 12;
+    return note;
+  }
+
   // The 64 entries of a definition's text, "@FM00 = { 00 01 … }".
   function entriesOf(text) {
     const inside = /\{([^}]*)\}/.exec(text);
     const entries = inside ? inside[1].trim().split(/\s+/).map(Number) : [];
     return entries.length === 64 && entries.every((e) => e >= 0 && e <= 63) ? entries : null;
+  }
+
+  // Whether the entries make a sound: a table of one level throughout (the
+  // table of silence, or of a single sample) is a flat line, which the
+  // channel plays as no sound at all.
+  function sounds(entries) {
+    return entries.some((entry) => entry !== entries[0]);
   }
 
   // An entry's level: 0 to 63 around the middle, so that the wave has no
@@ -138,10 +157,13 @@ var FdswavePlay = (function () {
         frequency(note).toFixed(1) + " Hz)");
     }
 
-    // A Play button and a note picker below a converted wave's definition.
+    // A Play button and a note picker below a converted wave's definition,
+    // set to the note its card names (`wave.note`, as "A3"), else A4; none
+    // for a table that makes no sound.
     function attach(wave, box) {
       const entries = entriesOf(wave.text);
-      if (!entries) return;
+      if (!entries || !sounds(entries)) return;
+      const chosen = noteOf(wave.note) || A4;
       const name = wave.file.name;
       const controls = element("div", "play-controls");
       const toggle = element("button", "play");
@@ -154,7 +176,7 @@ var FdswavePlay = (function () {
       for (let note = LOWEST; note <= HIGHEST; ++note) {
         const option = element("option", "", noteName(note) + " · " + frequency(note).toFixed(1) + " Hz");
         option.value = String(note);
-        option.selected = note === A4;
+        option.selected = note === chosen;
         picker.append(option);
       }
       const caption = element("label", "", "Note");
@@ -168,8 +190,20 @@ var FdswavePlay = (function () {
       });
       // A new note while it plays: on at once at that pitch.
       picker.addEventListener("change", () => {
+        picker.dataset.picked = "yes";
         if (playing && playing.wave === wave) start(wave, entries, Number(picker.value));
       });
+    }
+
+    // The note that `wave`'s card names, once it is known (the chart's
+    // reading comes after the definition): Play starts there, unless a note
+    // was picked already or it plays already.
+    function nameNote(wave, name) {
+      wave.note = name;
+      const picker = wave.item.querySelector("select.note");
+      const note = noteOf(name);
+      if (!picker || picker.dataset.picked || note === null || (playing && playing.wave === wave)) return;
+      picker.value = String(note);
     }
 
     // What sounds now, for the page's test: null, or the file, note and the
@@ -186,7 +220,7 @@ var FdswavePlay = (function () {
       return context ? context.state : "none";
     }
 
-    instance = { attach: attach, silence: silence, state: state, contextState: contextState };
+    instance = { attach: attach, nameNote: nameNote, silence: silence, state: state, contextState: contextState };
     return instance;
   }
 
@@ -195,6 +229,8 @@ var FdswavePlay = (function () {
     RATE: RATE,
     VOLUME: VOLUME,
     entriesOf: entriesOf,
+    sounds: sounds,
+    noteOf: noteOf,
     frequency: frequency,
     render: render,
     connectWave: connectWave,

@@ -51,6 +51,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no cache beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import reports_table  # noqa: E402
 import testlib  # noqa: E402
 
 checks = testlib.Checks()
@@ -276,7 +277,8 @@ class Fixes:
         if reading[0] != 0:
             cycles, period, start = reading
             stem = output[:-len(".wav")]
-            cut = "sox -D %s -b 16 -c 1 -e signed-integer %s-cycle.wav trim %ds %ds" % (output, stem, start, period)
+            cut = "sox --no-clobber -D %s -b 16 -c 1 -e signed-integer %s-cycle.wav trim %ds %ds" % (output, stem,
+                                                                                                  start, period)
             before = testlib.read(written)
             if testlib.bash(cut, cwd=work).returncode != 0:
                 return False, "the chart's cut failed: " + cut, cut
@@ -354,15 +356,12 @@ def main():
 
 
 def rows_of(table):
-    with open(table, encoding="utf-8") as rows:
-        for row in rows.read().split("\n"):
-            fields = row.split("\t", 3)
-            if len(fields) == 4 and re.fullmatch(r"[0-9]+", fields[0]):
-                yield fields
+    """The reports, each with its fix's text."""
+    return reports_table.reports(table)
 
 
 def run_table(fixes, users):
-    tested = caught = writes_checked = 0
+    tested = caught = writes_checked = guarded = 0
     served = {}  # each command of a fix: the forms it gave the cycle of
     results = []  # (report, form, length, command, largest difference, cut)
     for checkpoint, message, _, fix in rows_of(fixes.table):
@@ -386,6 +385,9 @@ def run_table(fixes, users):
                 if writes == name:
                     checks.fail("%s: %s writes %s, a name that a fix reads or the manual gives the user's own file"
                                 % (checkpoint, command, writes))
+        for command in commands:
+            if writes_of(command):
+                guarded += guarded_run(fixes, checkpoint, command)
         if checkpoint not in FORMS and checkpoint != "114":
             continue
         converting = [c for c in commands if not is_info(c) and files_of(c)[0] != "recording.wav"]
@@ -444,12 +446,42 @@ def run_table(fixes, users):
         checks.fail("no command that writes a file was found in " + fixes.table)
     if caught == 0:
         checks.fail("no command that gives another wave was tried")
+    if guarded != writes_checked:
+        checks.fail("%d of %d commands that write were run in a folder that holds the name they write"
+                    % (guarded, writes_checked))
     print("report, form, length: command [then the chart's cut] -> largest difference from the cycle's table")
     for checkpoint, label, length, command, difference, cut in results:
         print("  %s, %s, %s: %s%s -> %s" % (checkpoint, label, "one cycle" if length == "100s" else "2 s", command,
                                             " [cut]" if cut else "", difference))
     print("%d cases of the table of reports' fixes give the wave meant; %d commands that give another wave are "
           "told apart" % (tested, caught))
+
+
+# What stands under the name that a command would write, in the guarded
+# folder: the musician's own edit, a cycle of a saw, which no fix makes.
+OWN_EDIT = testlib.wav_bytes(samples=[(i * 655) - 32000 for i in range(98)])
+
+
+def guarded_run(fixes, checkpoint, command):
+    """COMMAND, run as printed in a folder that holds its source (a recording
+    of 2 seconds in the first form its report meets) and, under the name it
+    would write, the musician's own file: it must leave that file's bytes as
+    they were (and say so by its status). 1 when it does."""
+    source, _ = files_of(command)
+    writes = writes_of(command)
+    work = fixes.new_work(checkpoint)
+    forms = FORMS.get(checkpoint, FORMS["114"])
+    if not forms[0][1](os.path.join(work, source), "2", work):
+        checks.fail("%s: no file is made here for %s" % (checkpoint, command))
+        return 0
+    testlib.write(os.path.join(work, writes), OWN_EDIT)
+    ran = testlib.bash(command, cwd=work, env=fixes.path_env)
+    kept = testlib.read(os.path.join(work, writes)) == OWN_EDIT
+    said = ran.stderr.decode(errors="replace").strip().split("\n")[-1]
+    return int(checks.check(kept and ran.returncode != 0,
+                            "%s: %s, where %s is there already, leaves it as it was (status %d: %s)"
+                            % (checkpoint, command, writes, ran.returncode, said),
+                            "a line that writes must refuse to replace a file"))
 
 
 def uncut_differs(fixes, checkpoint, message, command, make, what):

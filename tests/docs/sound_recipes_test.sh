@@ -20,7 +20,10 @@
 # 128 and 100 samples (marked "even-picks"), whose tables must be as the
 # manual says, and the lines that show and remove a DC offset (marked
 # "dc-offset"). No line may write over the file it reads or to a name that
-# the manual gives a file of the user's (lead.wav, input.wav, ...).
+# the manual gives a file of the user's (lead.wav, input.wav, ...). Last,
+# every line that writes a file is run as printed in a folder that holds
+# a file of the name it would write already (the user's own): it must leave
+# that file's bytes as they were, and say so by its status.
 #   sound_recipes_test.sh MANUAL EXAMPLES_DIR FDSWAVE_DIR
 set -euo pipefail
 readme="$1"
@@ -218,7 +221,9 @@ range() { entries <"$1" | sort -n | sed -n '1p;$p' | sed 's/^0\([0-9]\)/\1/' | t
 norm="$(blocks norm)"
 [[ "$(wc -l <<<"$norm")" == 1 && -n "$norm" ]] || { echo "not one norm line: $norm"; exit 1; }
 read -ra words <<<"$norm"
-input="${words[2]}" output="${words[3]}" # sox -D INPUT OUTPUT norm ...
+wavs=()
+for w in "${words[@]}"; do [[ "$w" == *.wav ]] && wavs+=("$w"); done
+input="${wavs[0]}" output="${wavs[1]}" # sox [OPTIONS] INPUT OUTPUT gain ...
 rm -rf "$dir/norm" && mkdir "$dir/norm"
 sox -D -r 44100 -n -b 16 -c 1 "$dir/norm/$input" synth 100s sine 441 vol 0.2
 (cd "$dir/norm" && bash -c "$norm") </dev/null
@@ -280,3 +285,35 @@ paste "$dir/plain" "$dir/raised" | awk '{ if ($2 - $1 != 8) bad = 1 } END { exit
     { echo "the offset does not raise every entry by 8"; paste "$dir/plain" "$dir/raised"; exit 1; }
 cmp -s "$dir/plain" "$dir/centred" || { echo "dcshift does not give the centred table back"; exit 1; }
 echo "ok: a DC offset of 0.25: stats shows \"$shown\", every entry 8 higher; dcshift gives the sine's table back"
+
+# Every line that writes, run as printed in a folder where the name it would
+# write is taken by a file of the user's own (a saw, which no line makes):
+# the file keeps its bytes, and the line ends with a failure status. Its
+# input is made first: a sine as FLAC or as 16-bit WAV, by its name.
+guarded=0
+while IFS= read -r line; do
+    read -ra words <<<"$line"
+    input="" output=""
+    if [[ "${words[0]}" == sox ]]; then
+        files=()
+        for w in "${words[@]:1}"; do [[ "$w" == *.wav || "$w" == *.flac || "$w" == -n ]] && files+=("$w"); done
+        input="${files[0]:-}" output="${files[1]:-}"
+    else
+        for ((i = 1; i + 1 < ${#words[@]}; i++)); do [[ "${words[i]}" == -i ]] && input="${words[i + 1]}"; done
+        output="${words[-1]}"
+    fi
+    [[ "$output" == *.wav ]] || continue # sox ... -n stats writes nothing
+    rm -rf "$dir/guard" && mkdir "$dir/guard"
+    [[ "$input" == -n ]] || sox -D -r 44100 -n -b 16 -c 1 "$dir/guard/$input" synth 1 sine 441
+    sox -D -r 44100 -n -b 16 -c 1 "$dir/guard/$output" synth 98s sawtooth 450
+    before="$(md5sum <"$dir/guard/$output")"
+    status=0
+    (cd "$dir/guard" && bash -c "$line") </dev/null >"$dir/log" 2>&1 || status=$?
+    if [[ "$(md5sum <"$dir/guard/$output")" != "$before" ]] || ((status == 0)); then
+        echo "REPLACED (status $status): $line wrote over the $output that was there:"; cat "$dir/log"; exit 1
+    fi
+    guarded=$((guarded + 1))
+    echo "ok: $line, where $output is there already, leaves it as it was (status $status: $(tail -n 1 "$dir/log"))"
+done <"$dir/marked"
+((guarded > 0)) || { echo "no line that writes a file was found"; exit 1; }
+echo "$guarded lines that write a file each leave a file of that name as it was"

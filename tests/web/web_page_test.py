@@ -46,6 +46,7 @@ import base64
 import functools
 import http.server
 import json
+import math
 import os
 import re
 import resource
@@ -64,6 +65,7 @@ from selenium.webdriver.common.keys import Keys
 sys.dont_write_bytecode = True  # no cache beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import browser  # noqa: E402
+import reports_table  # noqa: E402
 import testlib  # noqa: E402
 from browser import announced, entries_of, unnumbered, wait_settled  # noqa: E402
 
@@ -168,6 +170,7 @@ def cards(driver):
         return { name: text('h3'), number: text('.number'), classes: li.className,
                  verdict: text('.verdict'), definition: text('pre.definition'),
                  report: text('pre.report'), meaning: text('dd.meaning'), fix: text('dd.fix'),
+                 guard: text('dd.guard'),
                  error: text('.error'), hint: text('.body > .hint'), what: text('.body > .what'),
                  order: [...(li.querySelector('.body') || li).children].map((e) => e.className)
                      .filter((c) => ['what', 'one-cycle', 'command-line'].includes(c)),
@@ -319,6 +322,169 @@ def check_windows_lines(driver, page_url, args, path, reports):
         "userAgent": driver.execute_script("return navigator.userAgent")})
 
 
+def tone(hertz, seconds, rate=44100, level=20000):
+    """A sine as 16-bit samples."""
+    return [round(level * math.sin(2 * math.pi * hertz * n / rate)) for n in range(round(seconds * rate))]
+
+
+def card_words(driver, name):
+    """What a card shows of its table, its Play and its Make one cycle."""
+    return driver.execute_script("""const li = [...document.querySelectorAll('#waves > li')]
+            .find((item) => item.querySelector('h3').textContent === arguments[0]);
+        if (!li) return null;
+        const text = (selector) => { const e = li.querySelector(selector); return e ? e.textContent : null; };
+        const picker = li.querySelector('select.note');
+        return { steps: text('.steps'), raise: text('.steps code'), play: !!li.querySelector('button.play'),
+                 picker: !!picker, note: picker ? picker.selectedOptions[0].textContent.split(' ')[0] : null,
+                 make: !!li.querySelector('button.make-cycle'), oneCycle: text('.one-cycle-note'),
+                 report: text('pre.report'), fix: text('dd.fix'), cut: text('.cut-note'),
+                 cycles: text('figcaption.cycles'), definition: text('pre.definition'),
+                 classes: li.className, text: li.textContent };""", name)
+
+
+def check_true_words(run):
+    """What the page says is true: silence and a file of one sample get a flat
+    table with no raise, no Make one cycle named and no Play; Play starts at the
+    note the card names (A3 for a 220 Hz tone read as many cycles, and for the
+    cycle made of it); a 16-bit mono file cut short keeps the converter's
+    report and is offered Make one cycle on the samples that are there, which
+    gives the table that the same samples give as a whole file, and that the
+    same damage in a stereo file gives."""
+    args, driver, path, reports = run.args, run.driver, run.path, run.reports
+    with open(path("silence.wav"), "wb") as out:
+        out.write(testlib.wav_bytes(samples=[0] * 4410))
+    with open(path("one.wav"), "wb") as out:
+        out.write(testlib.wav_bytes(samples=[12000]))
+    samples = tone(220, 0.5)
+    with open(path("a3.wav"), "wb") as out:
+        out.write(testlib.wav_bytes(samples=samples))
+    # The same samples, cut short: the header promises twice as many.
+    with open(path("short-mono.wav"), "wb") as out:
+        out.write(testlib.wav_bytes(samples=samples, data_size=4 * len(samples)))
+    with open(path("short-st.wav"), "wb") as out:
+        out.write(testlib.wav_bytes(samples=[s for s in samples for _ in (0, 1)], channels=2,
+                                    data_size=8 * len(samples)))
+    names = ["silence.wav", "one.wav", "a3.wav", "short-mono.wav", "short-st.wav"]
+    native_out = {name: native(args.fdswave, path(name))[0].decode() for name in names}
+    check(native_out["short-mono.wav"].startswith("LINE_NO: 121\n")
+          and native_out["short-st.wav"].startswith("LINE_NO: 86\n"),
+          "the native converter refuses short-mono.wav at 121 and short-st.wav at 86",
+          repr((native_out["short-mono.wav"], native_out["short-st.wav"])))
+    form = reading_form(subprocess.run([args.chart, path("a3.wav")], capture_output=True,
+                                       check=True).stdout.decode("utf-8"))
+    check(form["note"] == "A3" and form["cycles"] > 1, "the chart command reads a3.wav as many cycles of A3",
+          repr(form))
+    driver.get(run.page_url)
+    driver.find_element(By.ID, "files").send_keys("\n".join(path(name) for name in names))
+    wait_settled(driver)
+
+    for name in ("silence.wav", "one.wav"):
+        shown = card_words(driver, name)
+        check(shown is not None and shown["definition"] is not None
+              and unnumbered(shown["definition"]) == native_out[name],
+              name + ": the definition is the native bytes", repr(shown and shown["definition"]))
+        steps = (shown or {}).get("steps") or ""
+        level = entries_of(native_out[name])[0]
+        check(steps.startswith("Uses 1 of the 64 steps (%d to %d). Every entry is %d: a flat line, which sounds "
+                               "as nothing, so there is nothing to play." % (level, level, level))
+              and shown["raise"] is None and "A quiet wave" not in steps,
+              name + ": its flat table is said to be one, with no raise line", repr(steps))
+        check(shown is not None and "Make one cycle" not in shown["text"] and not shown["make"],
+              name + ": its card names no Make one cycle, and has none", repr(shown and shown["text"]))
+        check(shown is not None and not shown["play"] and not shown["picker"],
+              name + ": no Play and no note are offered for a table that sounds as nothing", repr(shown))
+
+    # Play starts at the note the card names.
+    shown = card_words(driver, "a3.wav")
+    check(shown is not None and "A3 " in (shown["cycles"] or "") and shown["note"] == "A3",
+          "a3.wav: its card names A3, and its note picker stands at A3",
+          repr(shown and (shown["cycles"], shown["note"])))
+    card_button(driver, "a3.wav", "play").click()
+    state = driver.execute_script("return FdswavePlay.state()")
+    check(state is not None and state["note"] == "A3" and "Playing a3.wav at A3 (220.0 Hz)" in announced(driver),
+          "a3.wav: Play plays it at A3, and says so", repr(state))
+    card_button(driver, "a3.wav", "play").click()
+
+    # Cut short: the report stays, and Make one cycle takes what is there.
+    mono = card_words(driver, "short-mono.wav")
+    meaning, fix = reports["121"]
+    check(mono is not None and mono["report"] == native_out["short-mono.wav"]
+          and mono["fix"] == fix_for(fix, "short-mono.wav") and "refused" in mono["classes"],
+          "short-mono.wav: keeps the converter's report and its fix", repr(mono))
+    check(mono is not None and mono["make"] and (mono["oneCycle"] or "").startswith(
+              "Make one cycle reads the %d samples that are there (its header promises %d)"
+              % (len(samples), 2 * len(samples))),
+          "short-mono.wav: offered Make one cycle on the samples that are there", repr(mono and mono["oneCycle"]))
+    stereo = card_words(driver, "short-st.wav")
+    check(stereo is not None and stereo["make"], "short-st.wav: offered Make one cycle", repr(stereo))
+    # The whole samples as a file of their own, to compare with.
+    shutil.copy(path("a3.wav"), path("whole.wav"))
+    driver.find_element(By.ID, "files").send_keys(path("whole.wav"))
+    wait_settled(driver)
+    made = {}
+    for name in ("short-mono.wav", "short-st.wav", "whole.wav"):
+        cycle = name.replace(".wav", "-cycle.wav")
+        offered = browser.card(driver, name).find_elements(By.CSS_SELECTOR, "button.make-cycle")
+        made[name] = None
+        if not offered:
+            continue
+        offered[0].click()
+        browser.wait_for(lambda: browser.card(driver, cycle), 60)
+        wait_settled(driver)
+        made[name] = card_words(driver, cycle)
+    tables = {name: made[name] and unnumbered(made[name]["definition"]) for name in made}
+    check(tables["whole.wav"] is not None and tables["short-mono.wav"] == tables["whole.wav"]
+          and tables["short-st.wav"] == tables["whole.wav"],
+          "the cycle made of short-mono.wav is that of the same samples whole, and that of short-st.wav",
+          repr(tables))
+    for name in made:
+        shown = made[name] or {}
+        check("A3 " in (shown.get("cut") or "") and shown.get("note") == "A3",
+              name + ": the cycle made of it names A3, and Play starts there",
+              repr((shown.get("cut"), shown.get("note"))))
+    short = made["short-mono.wav"] or {}
+    check("short-mono.wav is cut short" in (short.get("text") or ""),
+          "short-mono.wav's cycle says that it was made of a file cut short", repr(short.get("text")))
+
+
+def check_reworded_fix(run):
+    """A fix reworded on its one line of the table of reports (here with ";"
+    and "[...]" in it, which the build's script must carry) is what the page
+    shows for every report that names it: the page's reports.js made anew by
+    the build's own script from the reworded table, files refused at 62, 70,
+    93 and 104 (all four name the same fix)."""
+    args, driver, path = run.args, run.driver, run.path
+    rows, fixes = reports_table.parts(args.reports)
+    key = dict((row[0], row[3]) for row in rows)["62"]
+    naming = [row[0] for row in rows if row[3] == key]
+    reworded = "Save or download it once more [all of it]; then convert that new file."
+    with open(args.reports, encoding="utf-8") as table:
+        lines = table.read().split("\n")
+    changed = [i for i, line in enumerate(lines) if line.startswith(key + "\t")]
+    check(len(changed) == 1 and set(naming) >= {"62", "70", "93", "104"},
+          "the fix of 62, 70, 93 and 104 stands on one line of the table", repr((changed, naming)))
+    lines[changed[0]] = key + "\t" + reworded
+    page = path("reworded-page")
+    shutil.copytree(args.page, page)
+    with open(path("reworded.tsv"), "w", encoding="utf-8") as table:
+        table.write("\n".join(lines))
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "web_reports.cmake")
+    subprocess.run([shutil.which("cmake") or "cmake", "-DIN=" + path("reworded.tsv"),
+                    "-DOUT=" + os.path.join(page, "reports.js"), "-P", script], check=True)
+    whole = testlib.wav_bytes(samples=[0] * 10)
+    cuts = {"62": 3, "70": 10, "93": 30, "104": 36}
+    for checkpoint, length in cuts.items():
+        with open(path("cut%s.wav" % checkpoint), "wb") as out:
+            out.write(whole[:length])
+    driver.get(browser.page_url(page))
+    driver.find_element(By.ID, "files").send_keys("\n".join(path("cut%s.wav" % c) for c in cuts))
+    wait_settled(driver)
+    for item in cards(driver):
+        checkpoint = (item["report"] or "").split("\n")[0].replace("LINE_NO: ", "")
+        check(checkpoint == item["name"][3:-4] and item["fix"] == reworded,
+              "%s (refused at %s): the page shows the reworded fix" % (item["name"], checkpoint), repr(item["fix"]))
+
+
 def shell_word(name):
     """A name as one shell word, as the chart command writes it."""
     word = "./" + name if name.startswith("-") else name
@@ -387,6 +553,11 @@ def check_listed_cards(run):
             check(item["meaning"] == meaning and item["fix"] == fix,
                   name + ": shows the meaning and the fix of " + checkpoint,
                   repr((item["meaning"], item["fix"])))
+            # A fix whose lines write says that they never replace a file.
+            writes = bool(re.search(r"sox --no-clobber |ffmpeg -n ", fix))
+            check((item["guard"] or "").startswith("None of them replaces a file") == writes,
+                  name + ": says that the fix's lines never replace a file" if writes else
+                  name + ": its fix writes nothing, and says nothing of replacing", repr(item["guard"]))
             if name in sounds:
                 # A WAV file that the converter cannot take is a sound
                 # file: what it is, Make one cycle first, the command
@@ -418,6 +589,9 @@ def check_listed_cards(run):
     # A refusal of the file's format offers to make one cycle of its sound.
     want_buttons += [("Make one cycle of " + name, "Make one cycle")
                      for name in ("st.wav", "eight.wav", "huge-st.wav")]
+    # So does a WAV file that the converter takes but cannot finish, on the
+    # samples that are there.
+    want_buttons += [("Make one cycle of " + name, "Make one cycle") for name in ("huge.wav", "claim.wav")]
     check(sorted(buttons) == sorted(want_buttons),
           "each card's buttons are named with their file", str(buttons))
 
@@ -864,14 +1038,7 @@ def take_screenshot(run):
 
 def table_of_reports(path):
     """Each checkpoint's meaning and fix, from the table of reports."""
-    reports = {}
-    with open(path, encoding="utf-8") as table:
-        lines = table.read().split("\n")
-    assert lines[0] == "checkpoint\tmessage\tmeaning\tfix", lines[0]
-    for line in filter(None, lines[1:]):
-        checkpoint, _message, meaning, fix = line.split("\t")
-        reports[checkpoint] = (meaning, fix)
-    return reports
+    return {checkpoint: (meaning, fix) for checkpoint, _message, meaning, fix in reports_table.reports(path)}
 
 
 def make_files(args, path):
@@ -969,6 +1136,8 @@ def main():
         check_folders(run)
         check_without_javascript(run)
         check_cycles(driver, page_url, args, path)
+        check_true_words(run)
+        check_reworded_fix(run)
         check_windows_lines(driver, page_url, args, path, reports)
         check_served(run)
         take_screenshot(run)
