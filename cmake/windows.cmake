@@ -33,6 +33,7 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/drop/drop_reports.hpp
   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/man/reports.tsv
     -DOUT=${PROJECT_BINARY_DIR}/drop/drop_reports.hpp -P ${PROJECT_SOURCE_DIR}/cmake/drop_reports.cmake
   DEPENDS ${PROJECT_SOURCE_DIR}/man/reports.tsv ${PROJECT_SOURCE_DIR}/cmake/drop_reports.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/reports_join.cmake
   VERBATIM)
 set(fdswave_drop_sources win/fdswave_drop.cpp win/drop_window.cpp win/drop_run.cpp
   win/drop_targets.cpp win/drop_messages.cpp win/drop_reading.cpp win/drop_paths.cpp)
@@ -51,7 +52,7 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/reworded/reports.tsv
   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_BINARY_DIR}/reworded/reports.tsv
     -DOUT=${PROJECT_BINARY_DIR}/reworded/drop_reports.hpp -P ${PROJECT_SOURCE_DIR}/cmake/drop_reports.cmake
   DEPENDS ${PROJECT_SOURCE_DIR}/man/reports.tsv ${PROJECT_SOURCE_DIR}/cmake/reword_fix.cmake
-    ${PROJECT_SOURCE_DIR}/cmake/drop_reports.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/drop_reports.cmake ${PROJECT_SOURCE_DIR}/cmake/reports_join.cmake
   VERBATIM)
 add_executable(fdswave_drop_reworded ${fdswave_drop_sources} ${PROJECT_BINARY_DIR}/reworded/drop_reports.hpp
   ${PROJECT_BINARY_DIR}/fdswave-drop.rc)

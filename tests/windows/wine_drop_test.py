@@ -83,6 +83,7 @@ import time
 
 sys.dont_write_bytecode = True  # no cache beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import reports_table  # noqa: E402
 import testlib  # noqa: E402
 
 checks = testlib.Checks()
@@ -702,12 +703,10 @@ def reworded_fix(d, reworded):
 
 
 def report_row(reports, checkpoint):
-    """The meaning and the fix of CHECKPOINT in the table of reports."""
-    with open(reports, encoding="utf-8") as rows:
-        for row in rows.read().split("\n"):
-            fields = row.split("\t")
-            if fields[0] == checkpoint and len(fields) >= 4:
-                return fields[2], fields[3]
+    """The meaning and the fix's text of CHECKPOINT in the table of reports."""
+    for row in reports_table.reports(reports):
+        if row[0] == checkpoint:
+            return row[2], row[3]
     return "", ""
 
 
