@@ -13,7 +13,7 @@ constexpr std::string_view CLOSE = "</metadata>";
 // A value of the form: a number or true/false as written, or a string with
 // its escapes undone.
 struct Value {
-    enum class Kind { number, string, truth } kind = Kind::number;
+    enum class Kind { number, string, truth, list } kind = Kind::number;
     std::string text;
 };
 
@@ -112,8 +112,46 @@ bool string_at(std::string_view json, std::size_t& at, std::string& text) {
     return false;
 }
 
-// The value at `at`: a string, true or false, or a number's characters.
+// The number's characters at `at`, if any; `at` moves past them.
+bool number_at(std::string_view json, std::size_t& at) {
+    const std::size_t start = at;
+    while (at < json.size() &&
+           (json[at] == '-' || json[at] == '.' || (json[at] >= '0' && json[at] <= '9'))) {
+        ++at;
+    }
+    return at > start;
+}
+
+// The list of numbers that starts with the "[" at `at`, as "[1,-2.5,3]" or
+// "[]"; `at` moves past its "]".
+bool list_at(std::string_view json, std::size_t& at) {
+    ++at;
+    if (at < json.size() && json[at] == ']') {
+        ++at;
+        return true;
+    }
+    while (number_at(json, at) && at < json.size()) {
+        if (json[at++] == ']') {
+            return true;
+        }
+        if (json[at - 1] != ',') {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The value at `at`: a string, true or false, a list of numbers (kept as it
+// is written, for the keys that the window does not show), or a number's
+// characters.
 bool value_at(std::string_view json, std::size_t& at, Value& value) {
+    const std::size_t start = at;
+    if (at < json.size() && json[at] == '[') {
+        value.kind = Value::Kind::list;
+        const bool list = list_at(json, at);
+        value.text = std::string(json.substr(start, at - start));
+        return list;
+    }
     if (at < json.size() && json[at] == '"') {
         value.kind = Value::Kind::string;
         return string_at(json, at, value.text);
@@ -126,14 +164,10 @@ bool value_at(std::string_view json, std::size_t& at, Value& value) {
             return true;
         }
     }
-    const std::size_t start = at;
-    while (at < json.size() &&
-           (json[at] == '-' || json[at] == '.' || (json[at] >= '0' && json[at] <= '9'))) {
-        ++at;
-    }
     value.kind = Value::Kind::number;
+    const bool number = number_at(json, at);
     value.text = std::string(json.substr(start, at - start));
-    return at > start;
+    return number;
 }
 
 // The pairs of a flat JSON object as the form writes it (no spaces, values
@@ -215,6 +249,12 @@ const WordsField WORDS_FIELDS[] = {
     {"cycle_name", &Reading::cycle_name},   {"cut_line_cmd", &Reading::cut_line},
     {"full_name", &Reading::full_name},     {"raise_line_cmd", &Reading::raise_line},
 };
+// Keys of a newer chart, which makes one cycle of the whole note itself: its
+// line, and the name of the exact cut then.
+const WordsField MAKER_FIELDS[] = {
+    {"cycle_line_cmd", &Reading::cycle_line},
+    {"cut_name", &Reading::cut_name},
+};
 
 // The fields of `pairs` into `reading`; false when one is missing or of
 // another kind.
@@ -243,10 +283,18 @@ bool fields_of(const std::map<std::string, Value>& pairs, Reading& reading) {
         }
         reading.*words.field = found->second.text;
     }
+    for (const WordsField& words : MAKER_FIELDS) {
+        const auto found = pairs.find(words.key);
+        if (found != pairs.end() && found->second.kind != Value::Kind::string) {
+            return false;
+        }
+        reading.*words.field = found == pairs.end() ? "" : found->second.text;
+    }
     // Many cycles come with their words and their cut.
     return !reading.steps_words.empty() && !reading.raise_line.empty() &&
-           (reading.cycles == 0 || (reading.period != 0 && !reading.pitch_words.empty() &&
-                                    !reading.cycle_name.empty() && !reading.cut_line.empty()));
+           (reading.cycles == 0 ||
+            (reading.period != 0 && !reading.pitch_words.empty() && !reading.cycle_name.empty() &&
+             !reading.cut_line.empty() && reading.cycle_line.empty() == reading.cut_name.empty()));
 }
 
 } // namespace

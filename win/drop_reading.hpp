@@ -24,6 +24,11 @@ struct Reading {
     std::string cut_line;     // the cut, for the cmd prompt; empty without cycles
     std::string full_name;    // the free name that the raise writes
     std::string raise_line;   // the raise, for the cmd prompt
+    // Of a chart that makes one cycle of the whole note itself (fdswave-chart
+    // --cycle), its line into cycle_name, and the exact cut's own free name
+    // then (the cut line writes it); both empty from an older chart.
+    std::string cycle_line;
+    std::string cut_name;
 };
 
 // The reading of the chart `svg`; false when it holds none of form 1 with

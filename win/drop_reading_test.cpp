@@ -70,6 +70,31 @@ TEST(DropReading, UndoesEveryEscape) {
     EXPECT_EQ(peak_percent(reading), 10);
 }
 
+// A newer chart's keys: lists of numbers, kept aside; the line that makes one
+// cycle of the whole note and the exact cut's name, read when both are there.
+TEST(DropReading, ReadsANewerChartsKeys) {
+    std::string json = TONE;
+    json.insert(json.size() - 1, ",\"cut_name\":\"R-cut.wav\",\"cycle_line_cmd\":"
+                                 "\"fdswave-chart --cycle x.wav \\\"R-cycle.wav\\\"\","
+                                 "\"made_levels\":[63,0,-6.5],\"note_harmonics\":[]");
+    Reading reading;
+    ASSERT_TRUE(reading_of(chart_with(json), reading)) << json;
+    EXPECT_EQ(reading.cycle_line, "fdswave-chart --cycle x.wav \"R-cycle.wav\"");
+    EXPECT_EQ(reading.cut_name, "R-cut.wav");
+    ASSERT_TRUE(reading_of(chart_with(TONE), reading));
+    EXPECT_EQ(reading.cycle_line, "");
+    EXPECT_EQ(reading.cut_name, "");
+    for (const std::string& broken : {std::string("[63,]"), std::string("[63"), std::string("[,]"),
+                                      std::string("[6 3]"), std::string("[\"a\"]")}) {
+        std::string with_list = TONE;
+        with_list.insert(with_list.size() - 1, ",\"made_levels\":" + broken);
+        EXPECT_FALSE(reading_of(chart_with(with_list), reading)) << broken;
+    }
+    std::string half = TONE;
+    half.insert(half.size() - 1, ",\"cut_name\":\"R-cut.wav\"");
+    EXPECT_FALSE(reading_of(chart_with(half), reading));
+}
+
 // Another form, a missing key, a value of another kind or out of its range, a
 // broken string or escape, many cycles without their cut, text that is not
 // the form, or no form at all: no reading.

@@ -331,11 +331,27 @@ private:
             std::to_string(reading.period) +
             " samples each, not one: its table squeezes all of them into its 64 entries. " +
             shown_table + " was written all the same, as asked.\n" + "One cycle is " +
-            reading.pitch_words + ".\n" + "To make a file of one cycle beside it" +
-            (reading.cut_raises ? " at full scale" : "") +
-            ", type this at a cmd prompt in its folder (with sox for Windows), then drop " +
-            quoted(fdswave::platform::wide(reading.cycle_name)) + " here:\n" + reading.cut_line +
-            "\n" + percent_note(name));
+            reading.pitch_words + ".\n" + one_cycle_lines(reading) + percent_note(name));
+    }
+
+    // The lines that make a file of one cycle, as the chart gives them: the
+    // cut of one cycle as it stands (with sox); or, of a chart that makes one
+    // cycle of the whole note itself, its line, then the exact cut.
+    static std::string one_cycle_lines(const Reading& reading) {
+        const std::string cycle = quoted(fdswave::platform::wide(reading.cycle_name));
+        const std::string raised = reading.cut_raises ? " at full scale" : "";
+        if (reading.cycle_line.empty()) {
+            return "To make a file of one cycle beside it" + raised +
+                   ", type this at a cmd prompt in its folder (with sox for Windows), then drop " +
+                   cycle + " here:\n" + reading.cut_line + "\n";
+        }
+        return "To make a file of one cycle of the whole note beside it, type this at a cmd "
+               "prompt in its folder, with the folder of fdswave-drop.exe on its search path "
+               "(README.txt, \"Running fdswave.exe at the prompt\"), then drop " +
+               cycle + " here:\n" + reading.cycle_line + "\n" +
+               "Or cut one cycle out as it stands" + raised + " into " +
+               quoted(fdswave::platform::wide(reading.cut_name)) + " (with sox for Windows):\n" +
+               reading.cut_line + "\n";
     }
 
     // How many of the 64 steps the table uses; for a quiet sound, why, and

@@ -761,8 +761,18 @@ class Typed:
 
     def run_kept(self, line, folder):
         """LINE typed at Wine's cmd in FOLDER, then its program run here with
-        the words cmd gave it, replacing nothing beforehand: its status."""
+        the words cmd gave it, replacing nothing beforehand: its status. A
+        line of fdswave-chart runs there itself, the zip's beside it."""
         program = line.split(" ", 1)[0]
+        if program == "fdswave-chart":
+            shutil.copy(os.path.join(self.d.top, "fdswave-chart.exe"), folder)
+            # %errorlevel% is read as its line is, after the line before ran.
+            ran = self.d.wine.run(["cmd"], cwd=folder, input=(line + "\r\necho status %errorlevel%\r\n").encode(),
+                                  merged=True)
+            os.remove(os.path.join(folder, "fdswave-chart.exe"))
+            found = re.search(rb"^status ([0-9]+)", ran.stdout, re.M)
+            print("ran at cmd: %s: %s" % (line, found.group(1).decode() if found else "no status"))
+            return int(found.group(1)) if found else None
         words = self.words(line, folder)
         if not words:
             checks.fail("cmd gave %s no words (of %s)" % (program, line))
@@ -823,8 +833,11 @@ def many_cycles(d):
     _, reading = chart_reading(d, many, tone)
     checks.check(reading.get("cycles") == 441 and reading.get("period") == 100,
                  "the chart command's form reads 441 cycles of 100 samples in " + tone, str(reading))
-    cut = ('sox --no-clobber -D "%s" -b 16 -c 1 -e signed-integer "it\'s a tone-cycle.wav" trim %ss 100s'
-           % (tone, reading.get("start")))
+    # A chart that makes one cycle of the whole note itself names the exact
+    # cut NAME-cut.wav.
+    cut_stem = "it's a tone-cut" if reading.get("cycle_line_cmd") else "it's a tone-cycle"
+    cut = ('sox --no-clobber -D "%s" -b 16 -c 1 -e signed-integer "%s.wav" trim %ss 100s'
+           % (tone, cut_stem, reading.get("start")))
     checks.check(reading.get("cut_line_cmd") == cut, "the chart's cut line for cmd is " + cut, str(reading))
     expected = "\n".join((
         '"%s" converted to "it\'s a tone.mml" %s.' % (tone, d.in_folder(many)),
@@ -833,9 +846,7 @@ def many_cycles(d):
         'entries. "it\'s a tone.mml" was written all the same, as asked.' % tone,
         # 441 Hz is 3.9 cents above A4 (440 Hz).
         "One cycle is 100.0 samples: 441.0 Hz, A4 +4 cents.",
-        'To make a file of one cycle beside it, type this at a cmd prompt in its folder (with sox for Windows), then '
-        'drop "it\'s a tone-cycle.wav" here:',
-        cut,
+        *one_cycle_lines(reading, "it's a tone-cycle.wav", cut_stem + ".wav"),
         '"one.wav" converted to "one.mml" %s.' % d.in_folder(many),
         steps_line(many, "one.mml"),
         "2 of 2 files converted.")) + "\n"
@@ -874,14 +885,14 @@ def many_cycles(d):
         checks.check(fixes == 3, "three commands in the fixes shown", d.out)
         # What they wrote converts; the cut is one cycle, of which the window
         # says nothing more.
-        d.drop(many + "/it's a tone-cycle.wav", *typed.outputs)
+        d.drop(many + "/%s.wav" % cut_stem, *typed.outputs)
         d.expect_status(0, "the cut of %s and what the fixes made" % tone)
         lines = d.lines()
-        matches = [i for i, line in enumerate(lines) if '"it\'s a tone-cycle.wav" converted to ' in line]
+        matches = [i for i, line in enumerate(lines) if '"%s.wav" converted to ' % cut_stem in line]
         after = lines[min(matches[-1] + 1, len(lines) - 2):][:2] if matches else []
-        checks.check(after == [steps_line(many, "it's a tone-cycle.mml"), lines[matches[-1] + 2]] and
+        checks.check(after == [steps_line(many, cut_stem + ".mml"), lines[matches[-1] + 2]] and
                      '"made 0.wav" converted to ' in after[1], "the cut's window says nothing more of it", d.out)
-        checks.check(d.has_table(many + "/it's a tone-cycle.mml", 0), "the cut is the example's cycle")
+        checks.check(d.has_table(many + "/%s.mml" % cut_stem, 0), "the cut is the example's cycle")
         d.shows("%d of %d files converted." % (len(typed.outputs) + 1, len(typed.outputs) + 1))
         # The fixes convert the whole recording: the window gives the cut of
         # each, which makes the example's cycle too.
@@ -929,7 +940,7 @@ def shown_commands(lines):
     and each sox or ffmpeg command of the fixes shown. A command of a fix runs
     to "; ", to the ". " that ends its sentence, or to the end
     (man/reports.md); sox --i only reads."""
-    commands = [line for line in lines if line.startswith(("sox ", "ffmpeg "))]
+    commands = [line for line in lines if line.startswith(("sox ", "ffmpeg ", "fdswave-chart "))]
     for line in lines:
         rest = line[len("How to fix it: "):] if line.startswith("How to fix it: ") else ""
         while True:
@@ -967,17 +978,24 @@ def guarded_folder(d):
         dropped += ["st 2.wav", "fl.wav"]
     else:
         print("sox or ffmpeg is missing here: the fixes are not run in the guarded folder")
-    own = ["lead-cycle.wav", "soft & low-full.wav", "st 2-cycle.wav", "fl-cycle.wav"][:len(dropped)]
+    # (lead-cut.wav: the exact cut's name where the chart makes one cycle of
+    # the whole note itself.)
+    own = ["lead-cycle.wav", "lead-cut.wav", "soft & low-full.wav", "st 2-cycle.wav", "fl-cycle.wav"][:len(dropped) + 1]
     for name in own:
         testlib.write(os.path.join(folder, name), b"the musician's own " + name.encode())
     kept = folder_bytes(folder)
     d.drop(*(folder + "/" + name for name in dropped))
     commands = shown_commands(d.lines())
     # Each new name, as the cmd prompt needs it quoted.
-    offered = ["lead-cycle-2.wav", '"soft & low-full-2.wav"', '"st 2-cycle-2.wav"', "fl-cycle-2.wav"][:len(dropped)]
-    checks.check(len(commands) == len(dropped) + (1 if fixes else 0), "%d lines to type" % len(commands), d.out)
+    offered = ["lead-cycle-2.wav", "lead-cut-2.wav", '"soft & low-full-2.wav"', '"st 2-cycle-2.wav"',
+               "fl-cycle-2.wav"][:len(dropped) + 1]
+    maker = any(command.startswith("fdswave-chart ") for command in commands)
+    if not maker:
+        offered.remove("lead-cut-2.wav")
+    checks.check(len(commands) == len(dropped) + (1 if fixes else 0) + (1 if maker else 0),
+                 "%d lines to type" % len(commands), d.out)
     for command in commands:
-        checks.check(command.startswith(("sox --no-clobber ", "ffmpeg -n ")),
+        checks.check(command.startswith(("sox --no-clobber ", "ffmpeg -n ", "fdswave-chart --cycle ")),
                      "the line refuses to replace a file: " + command)
         checks.check(any(command.endswith(" " + name) or (" %s " % name) in command for name in offered),
                      "the line names a new file that is free: " + command, " or ".join(offered))
@@ -995,6 +1013,22 @@ def guarded_folder(d):
         status = typed.run_kept(command, folder)
         checks.check(status not in (0, None), "run again once its file is there, it refuses: " + command)
     checks.check(folder_bytes(folder) == now, "the lines, run once their files were there, changed nothing")
+
+
+def one_cycle_lines(reading, cycle, cut, raised=False):
+    """The window's lines that make one cycle, for the chart's READING: the
+    cut into CYCLE; or, where the chart makes one cycle of the whole note
+    itself, its line into CYCLE, then the exact cut into CUT. RAISED: the cut
+    raises its cycle."""
+    full = " at full scale" if raised else ""
+    if not reading.get("cycle_line_cmd"):
+        return ['To make a file of one cycle beside it%s, type this at a cmd prompt in its folder (with sox for '
+                'Windows), then drop "%s" here:' % (full, cycle), reading.get("cut_line_cmd")]
+    return ['To make a file of one cycle of the whole note beside it, type this at a cmd prompt in its folder, with '
+            'the folder of fdswave-drop.exe on its search path (README.txt, "Running fdswave.exe at the prompt"), then '
+            'drop "%s" here:' % cycle, reading.get("cycle_line_cmd"),
+            'Or cut one cycle out as it stands%s into "%s" (with sox for Windows):' % (full, cut),
+            reading.get("cut_line_cmd")]
 
 
 def sine_wav(path, cycle_samples, cycles, amplitude):
@@ -1039,10 +1073,11 @@ def pitch_and_levels(d):
     d.shows(raise_line)
     cut = [line for line in lines if line.startswith('sox --no-clobber -D "quiet tone.wav" ')]
     checks.check(len(cut) == 1 and re.fullmatch(r'sox --no-clobber -D "quiet tone.wav" -b 16 -c 1 -e signed-integer '
-                                                r'"quiet tone-cycle.wav" trim [0-9]+s 100s gain -n -0\.1', cut[0]),
+                                                r'"quiet tone-(cycle|cut).wav" trim [0-9]+s 100s gain -n -0\.1', cut[0]),
                  "the quiet tone's cut raises it to full scale", d.out)
-    d.shows('To make a file of one cycle beside it at full scale, type this at a cmd prompt in its folder (with sox '
-            'for Windows), then drop "quiet tone-cycle.wav" here:')
+    _, quiet_tone = chart_reading(d, folder, "quiet tone.wav")
+    for line in one_cycle_lines(quiet_tone, "quiet tone-cycle.wav", "quiet tone-cut.wav", raised=True):
+        d.shows(line)
     checks.check(not any(line.endswith("gain -n -0.1") and re.match(r"sox --no-clobber -D (a3|full)\.wav ", line)
                          for line in lines),
                  "no line raises a sound at full scale", d.out)
@@ -1091,8 +1126,8 @@ def window_and_chart(d):
         d.shows("One cycle is %s." % reading.get("pitch_words"))
         d.shows(reading.get("cut_line_cmd", "no cut line"))
         d.shows('"%s.mml" uses %s.' % (name[:-len(".wav")], reading.get("steps_words")))
-    d.shows('To make a file of one cycle beside it at full scale, type this at a cmd prompt in its folder (with sox '
-            'for Windows), then drop "piano-like-cycle.wav" here:')
+    for line in one_cycle_lines(piano, "piano-like-cycle.wav", "piano-like-cut.wav", raised=True):
+        d.shows(line)
     checks.check("the loudest sample of \"piano-like.wav\"" not in d.out, "the loud sound is not called quiet", d.out)
 
 
