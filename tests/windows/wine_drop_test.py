@@ -766,13 +766,15 @@ class Typed:
         program = line.split(" ", 1)[0]
         if program == "fdswave-chart":
             shutil.copy(os.path.join(self.d.top, "fdswave-chart.exe"), folder)
-            # %errorlevel% is read as its line is, after the line before ran.
-            ran = self.d.wine.run(["cmd"], cwd=folder, input=(line + "\r\necho status %errorlevel%\r\n").encode(),
-                                  merged=True)
+            # Wine's cmd runs one line of its standard input, so no later
+            # line can echo %errorlevel%: a refusal is told by the line that
+            # fdswave-chart says on standard error, as 1.
+            ran = self.d.wine.run(["cmd"], cwd=folder, input=(line + "\r\n").encode(), merged=True)
+            testlib.write("typed.txt", ran.stdout)
             os.remove(os.path.join(folder, "fdswave-chart.exe"))
-            found = re.search(rb"^status ([0-9]+)", ran.stdout, re.M)
-            print("ran at cmd: %s: %s" % (line, found.group(1).decode() if found else "no status"))
-            return int(found.group(1)) if found else None
+            said = re.search(rb"fdswave-chart: [^\r\n]*", ran.stdout)
+            print("ran at cmd: %s: %s" % (line, said.group(0).decode(errors="replace") if said else "said nothing"))
+            return 1 if said else 0
         words = self.words(line, folder)
         if not words:
             checks.fail("cmd gave %s no words (of %s)" % (program, line))
