@@ -15,9 +15,12 @@
 // how many of the 64 steps its table uses, with a sox line that raises a quiet
 // sound to full scale, and, when it holds many cycles, that the table squeezes
 // them all, the pitch of one, and a sox line that cuts one of them into a new
-// file beside it. Fixes and those lines name the file by its own name, quoted
-// for the cmd prompt, and never write over it. The converter and the chart
-// command end with this program, as when its window is closed.
+// file beside it: the chart's own words and lines, as the library made them
+// for every front. Fixes and those lines name the file by its own name and the
+// new file by a name that no file in its folder has (NAME-cycle.wav, else
+// NAME-cycle-2.wav, ...), quoted for the cmd prompt, and refuse to replace
+// one that appears before they are typed. The converter and the chart command
+// end with this program, as when its window is closed.
 //
 // The drop program's parts: the window's text (drop_window), running the
 // converter and the chart command (drop_run), the targets and their identity
