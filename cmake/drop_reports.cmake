@@ -1,8 +1,10 @@
 # Writes the table of reports (man/reports.tsv) as a C++ header for the drop
-# program: the table's text whole, as one raw string that the program splits
-# itself. The build makes it anew whenever the table changes.
+# program: the reports with their fixes' texts (reports_join.cmake), whole, as
+# one raw string that the program splits itself. The build makes it anew
+# whenever the table changes.
 #   cmake -DIN=man/reports.tsv -DOUT=drop_reports.hpp -P drop_reports.cmake
-file(READ ${IN} table)
+include(${CMAKE_CURRENT_LIST_DIR}/reports_join.cmake)
+fdswave_reports_joined(${IN} table)
 string(FIND "${table}" ")reports\"" clash)
 if(NOT clash EQUAL -1)
   message(FATAL_ERROR "${IN} holds the raw string's end mark )reports\"")

@@ -33,14 +33,33 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/drop/drop_reports.hpp
   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/man/reports.tsv
     -DOUT=${PROJECT_BINARY_DIR}/drop/drop_reports.hpp -P ${PROJECT_SOURCE_DIR}/cmake/drop_reports.cmake
   DEPENDS ${PROJECT_SOURCE_DIR}/man/reports.tsv ${PROJECT_SOURCE_DIR}/cmake/drop_reports.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/reports_join.cmake
   VERBATIM)
-add_executable(fdswave_drop win/fdswave_drop.cpp win/drop_window.cpp win/drop_run.cpp
-  win/drop_targets.cpp win/drop_messages.cpp win/drop_reading.cpp win/drop_paths.cpp
-  ${PROJECT_BINARY_DIR}/drop/drop_reports.hpp)
+set(fdswave_drop_sources win/fdswave_drop.cpp win/drop_window.cpp win/drop_run.cpp
+  win/drop_targets.cpp win/drop_messages.cpp win/drop_reading.cpp win/drop_paths.cpp)
+add_executable(fdswave_drop ${fdswave_drop_sources} ${PROJECT_BINARY_DIR}/drop/drop_reports.hpp)
 target_include_directories(fdswave_drop PRIVATE ${PROJECT_BINARY_DIR}/drop)
-target_link_libraries(fdswave_drop PRIVATE fdswave_core)
+target_link_libraries(fdswave_drop PRIVATE fdswave_chart)
 set_target_properties(fdswave_drop PROPERTIES OUTPUT_NAME fdswave-drop)
 fdswave_windows_resources(fdswave_drop fdswave-drop "Converts the WAV files dropped on it with fdswave")
+# For the test that a reworded fix reaches the window: the same program, built
+# the same way from a copy of the table whose fix of one report is reworded
+# (reworded/fdswave-drop.exe, beside that reworded/reports.tsv). Not installed.
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/reworded/reports.tsv
+    ${PROJECT_BINARY_DIR}/reworded/drop_reports.hpp
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/man/reports.tsv
+    -DOUT=${PROJECT_BINARY_DIR}/reworded/reports.tsv -P ${PROJECT_SOURCE_DIR}/cmake/reword_fix.cmake
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_BINARY_DIR}/reworded/reports.tsv
+    -DOUT=${PROJECT_BINARY_DIR}/reworded/drop_reports.hpp -P ${PROJECT_SOURCE_DIR}/cmake/drop_reports.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/man/reports.tsv ${PROJECT_SOURCE_DIR}/cmake/reword_fix.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/drop_reports.cmake ${PROJECT_SOURCE_DIR}/cmake/reports_join.cmake
+  VERBATIM)
+add_executable(fdswave_drop_reworded ${fdswave_drop_sources} ${PROJECT_BINARY_DIR}/reworded/drop_reports.hpp
+  ${PROJECT_BINARY_DIR}/fdswave-drop.rc)
+target_include_directories(fdswave_drop_reworded PRIVATE ${PROJECT_BINARY_DIR}/reworded)
+target_link_libraries(fdswave_drop_reworded PRIVATE fdswave_chart)
+set_target_properties(fdswave_drop_reworded PROPERTIES OUTPUT_NAME fdswave-drop
+  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/reworded)
 
 # The Windows platform layer's unit tests (platform_windows_tests.exe), which
 # a test build pointed at this one runs under Wine. They are a project of
@@ -72,7 +91,7 @@ fdswave_windows_resources(fdswave-chart fdswave-chart "Draws a WAV file and its 
 if(MINGW)
   # The words of the command line as UTF-16 (wmain); no DLL beyond those
   # Windows ships.
-  foreach(target fdswave fdswave_nomanifest windows_probe fdswave_drop fdswave-chart)
+  foreach(target fdswave fdswave_nomanifest windows_probe fdswave_drop fdswave_drop_reworded fdswave-chart)
     target_link_options(${target} PRIVATE -municode -static -s)
   endforeach()
 endif()

@@ -6,6 +6,7 @@
 #include "drop_targets.hpp"
 #include "drop_window.hpp"
 #include "platform_windows.hpp"
+#include "user_words.hpp"
 
 #include <vector>
 
@@ -60,22 +61,40 @@ bool report_help(std::string_view checkpoint, std::string& meaning, std::string&
     return false;
 }
 
-// A fix of the table of reports for the file `name`: its stand-ins input.wav
-// and input-cycle.wav as the file's own name and the new file's beside it, in
-// the double quotes that the cmd prompt needs (a Windows name holds no "). In
-// one pass, so that a name that holds "input.wav" stays as it is.
-std::string fix_for(std::string_view fix, const std::wstring& name) {
-    constexpr std::string_view INPUT = "input.wav";
-    constexpr std::string_view CYCLE = "input-cycle.wav";
+// A fix of the table of reports for the file `name` in `folder`: its
+// stand-ins input.wav, input-cycle.wav and input-full.wav as the file's own
+// name and the new files' beside it, each the first of NAME-cycle.wav,
+// NAME-cycle-2.wav, ... that is not in the folder now, quoted for the cmd
+// prompt as the library quotes the chart's lines. In one pass, so that a name
+// that holds "input.wav" stays as it is.
+std::string fix_for(std::string_view fix, const std::wstring& folder, const std::wstring& name) {
+    const std::string own = fdswave::platform::utf8(name);
+    const fdswave::NameTaken taken = [&folder](const std::string& beside) {
+        return GetFileAttributesW((folder + fdswave::platform::wide(beside)).c_str()) !=
+               INVALID_FILE_ATTRIBUTES;
+    };
+    const struct {
+        std::string_view stand_in;
+        std::string word;
+    } names[] = {
+        {"input-cycle.wav",
+         fdswave::shell_word(fdswave::free_name(own, "cycle", taken), fdswave::Shell::cmd)},
+        {"input-full.wav",
+         fdswave::shell_word(fdswave::free_name(own, "full", taken), fdswave::Shell::cmd)},
+        {"input.wav", fdswave::shell_word(own, fdswave::Shell::cmd)},
+    };
     std::string out;
     for (std::size_t at = 0; at < fix.size();) {
-        if (fix.substr(at, CYCLE.size()) == CYCLE) {
-            out += quoted(cycle_name(name));
-            at += CYCLE.size();
-        } else if (fix.substr(at, INPUT.size()) == INPUT) {
-            out += quoted(name);
-            at += INPUT.size();
-        } else {
+        bool named = false;
+        for (const auto& [stand_in, word] : names) {
+            if (fix.substr(at, stand_in.size()) == stand_in) {
+                out += word;
+                at += stand_in.size();
+                named = true;
+                break;
+            }
+        }
+        if (!named) {
             out += fix[at++];
         }
     }
@@ -111,8 +130,9 @@ std::string not_started_fix(DWORD error) {
            "from running, then drop the files again.";
 }
 
-void say_not_converted(const std::string& shown, const std::wstring& name, const std::string& kept,
-                       DWORD status, const std::string& output, const std::string& errors) {
+void say_not_converted(const std::string& shown, const std::wstring& folder,
+                       const std::wstring& name, const std::string& kept, DWORD status,
+                       const std::string& output, const std::string& errors) {
     const std::string lines = without_returns(output);
     if (status == 1 && lines.rfind("LINE_NO: ", 0) == 0) {
         std::string report = lines;
@@ -125,7 +145,7 @@ void say_not_converted(const std::string& shown, const std::wstring& name, const
         const std::string checkpoint = lines.substr(9, end == std::string::npos ? end : end - 9);
         const std::string help = report_help(checkpoint, meaning, fix)
                                      ? "What it means: " + meaning +
-                                           "\nHow to fix it: " + fix_for(fix, name) + "\n" +
+                                           "\nHow to fix it: " + fix_for(fix, folder, name) + "\n" +
                                            percent_note(name)
                                      : "";
         say(shown + " refused" + kept + ":\n" + report + "\n" + help + "\n");

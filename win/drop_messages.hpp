@@ -19,10 +19,11 @@ std::string reason(DWORD error);
 // a checkpoint it lacks.
 bool report_help(std::string_view checkpoint, std::string& meaning, std::string& fix);
 
-// A fix of the table of reports for the file `name`: its stand-ins input.wav
-// and input-cycle.wav as the file's own name and the new file's beside it, in
-// the double quotes that the cmd prompt needs.
-std::string fix_for(std::string_view fix, const std::wstring& name);
+// A fix of the table of reports for the file `name` in `folder` (a \\?\ path
+// with its last "\"): its stand-ins input.wav, input-cycle.wav and
+// input-full.wav as the file's own name and new names beside it that are not
+// taken, each quoted for the cmd prompt.
+std::string fix_for(std::string_view fix, const std::wstring& folder, const std::wstring& name);
 
 // The note that a name with % needs before it is typed at the cmd prompt;
 // empty for another name.
@@ -35,11 +36,12 @@ std::string unwritable_fix(DWORD error);
 // How to go on when fdswave.exe could not be started, for the system's `error`.
 std::string not_started_fix(DWORD error);
 
-// Says why the file `shown` (of the name `name`) was not converted, from what
+// Says why the file `shown` (of the name `name` in `folder`) was not converted, from what
 // the converter did: its report with the meaning and fix, or how it ended
 // (its exit `status`, standard `output` and the `errors` it said); `kept`
 // ends the first sentence ("; "NAME.mml" stays as it was").
-void say_not_converted(const std::string& shown, const std::wstring& name, const std::string& kept,
-                       DWORD status, const std::string& output, const std::string& errors);
+void say_not_converted(const std::string& shown, const std::wstring& folder,
+                       const std::wstring& name, const std::string& kept, DWORD status,
+                       const std::string& output, const std::string& errors);
 
 } // namespace fdswave::drop

@@ -1,4 +1,4 @@
-// The reading of the chart's form, and the drop window's words for it.
+// The reading of the chart's form.
 #include "drop_reading.hpp"
 
 #include <map>
@@ -10,111 +10,291 @@ namespace {
 constexpr std::string_view OPEN = "<metadata id=\"fdswave-reading\">";
 constexpr std::string_view CLOSE = "</metadata>";
 
-// The pairs of a flat JSON object whose values are numbers or strings
-// without escapes, as the form writes them; false for anything else.
-bool pairs_of(std::string_view json, std::map<std::string, std::string>& pairs) {
-    if (json.size() < 2 || json.front() != '{' || json.back() != '}') {
+// A value of the form: a number or true/false as written, or a string with
+// its escapes undone.
+struct Value {
+    enum class Kind { number, string, truth, list } kind = Kind::number;
+    std::string text;
+};
+
+void append_utf8(std::uint32_t code, std::string& out) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The four hex digits at `at`, as a UTF-16 unit.
+bool hex_unit(std::string_view json, std::size_t at, std::uint32_t& unit) {
+    if (at + 4 > json.size()) {
         return false;
     }
-    std::size_t at = 1;
-    while (at < json.size() - 1) {
-        if (json[at] != '"') {
+    unit = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        const char c = json[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) {
             return false;
         }
-        const std::size_t key_end = json.find('"', at + 1);
-        if (key_end == std::string_view::npos || key_end + 1 >= json.size() ||
-            json[key_end + 1] != ':') {
-            return false;
-        }
-        const std::string key(json.substr(at + 1, key_end - at - 1));
-        std::size_t value_start = key_end + 2;
-        std::size_t value_end = value_start;
-        if (value_start < json.size() && json[value_start] == '"') {
-            value_end = json.find('"', value_start + 1);
-            if (value_end == std::string_view::npos) {
-                return false;
-            }
-            pairs[key] = std::string(json.substr(value_start + 1, value_end - value_start - 1));
-            ++value_end;
-        } else {
-            while (value_end < json.size() &&
-                   (json[value_end] == '-' || json[value_end] == '.' ||
-                    (json[value_end] >= '0' && json[value_end] <= '9'))) {
-                ++value_end;
-            }
-            if (value_end == value_start) {
-                return false;
-            }
-            pairs[key] = std::string(json.substr(value_start, value_end - value_start));
-        }
-        // A comma, and another pair after it; or the end.
-        if (value_end < json.size() - 1 &&
-            (json[value_end] != ',' || value_end + 1 == json.size() - 1)) {
-            return false;
-        }
-        at = value_end + 1;
+        unit = unit * 16 + static_cast<std::uint32_t>(digit);
     }
     return true;
 }
 
-// A number of the form in units of a thousandth ("200.455": 200455), or
-// false when it is not a plain decimal number.
-bool thousandths(std::string_view text, long long& value) {
-    bool negative = !text.empty() && text.front() == '-';
-    if (negative) {
-        text.remove_prefix(1);
+// The escape at `at` (just after its backslash) added to `out`; `at` moves
+// past it. \uXXXX may be half of a surrogate pair, whose other half follows.
+bool unescape(std::string_view json, std::size_t& at, std::string& out) {
+    if (at >= json.size()) {
+        return false;
     }
-    long long whole = 0;
-    long long fraction = 0;
-    int decimals = 0;
-    bool dot = false;
-    bool digits = false;
-    for (const char c : text) {
-        if (c == '.' && !dot) {
-            dot = true;
-        } else if (c >= '0' && c <= '9' && (!dot || decimals < 3)) {
-            digits = true;
-            if (dot) {
-                fraction = fraction * 10 + (c - '0');
-                ++decimals;
-            } else if (whole < 1000000000000LL) {
-                whole = whole * 10 + (c - '0');
-            } else {
-                return false;
-            }
-        } else {
+    const char c = json[at++];
+    const std::string_view plain = "\"\\/bfnrt";
+    const std::string_view meant = "\"\\/\b\f\n\r\t";
+    if (plain.find(c) != std::string_view::npos) {
+        out += meant[plain.find(c)];
+        return true;
+    }
+    std::uint32_t code = 0;
+    if (c != 'u' || !hex_unit(json, at, code)) {
+        return false;
+    }
+    at += 4;
+    if (code >= 0xD800 && code < 0xDC00) {
+        std::uint32_t low = 0;
+        if (json.substr(at, 2) != "\\u" || !hex_unit(json, at + 2, low) || low < 0xDC00 ||
+            low >= 0xE000) {
+            return false;
+        }
+        at += 6;
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    } else if (code >= 0xDC00 && code < 0xE000) {
+        return false;
+    }
+    append_utf8(code, out);
+    return true;
+}
+
+// The string that starts with the quote at `at`, its escapes undone; `at`
+// moves past its closing quote.
+bool string_at(std::string_view json, std::size_t& at, std::string& text) {
+    if (at >= json.size() || json[at] != '"') {
+        return false;
+    }
+    text.clear();
+    for (++at; at < json.size();) {
+        const char c = json[at++];
+        if (c == '"') {
+            return true;
+        }
+        if (static_cast<unsigned char>(c) < 0x20) {
+            return false;
+        }
+        if (c != '\\') {
+            text += c;
+        } else if (!unescape(json, at, text)) {
             return false;
         }
     }
-    for (; decimals < 3; ++decimals) {
-        fraction *= 10;
-    }
-    value = (whole * 1000 + fraction) * (negative ? -1 : 1);
-    return digits;
+    return false;
 }
 
-// A number of the form with one decimal, rounded half away from zero, as the
-// chart rounds it.
-std::string one_decimal(std::string_view text) {
-    long long value = 0;
-    if (!thousandths(text, value)) {
-        return std::string(text);
+// The number's characters at `at`, if any; `at` moves past them.
+bool number_at(std::string_view json, std::size_t& at) {
+    const std::size_t start = at;
+    while (at < json.size() &&
+           (json[at] == '-' || json[at] == '.' || (json[at] >= '0' && json[at] <= '9'))) {
+        ++at;
     }
-    const long long magnitude = value < 0 ? -value : value;
-    const long long tenths = (magnitude + 50) / 100;
-    return (value < 0 && tenths != 0 ? "-" : "") + std::to_string(tenths / 10) + "." +
-           std::to_string(tenths % 10);
+    return at > start;
 }
 
-bool whole_number(const std::map<std::string, std::string>& pairs, const char* key, long long low,
-                  long long high, long long& value) {
-    const auto found = pairs.find(key);
-    if (found == pairs.end() || found->second.empty() ||
-        found->second.find('.') != std::string::npos || !thousandths(found->second, value)) {
+// The list of numbers that starts with the "[" at `at`, as "[1,-2.5,3]" or
+// "[]"; `at` moves past its "]".
+bool list_at(std::string_view json, std::size_t& at) {
+    ++at;
+    if (at < json.size() && json[at] == ']') {
+        ++at;
+        return true;
+    }
+    while (number_at(json, at) && at < json.size()) {
+        if (json[at++] == ']') {
+            return true;
+        }
+        if (json[at - 1] != ',') {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The value at `at`: a string, true or false, a list of numbers (kept as it
+// is written, for the keys that the window does not show), or a number's
+// characters.
+bool value_at(std::string_view json, std::size_t& at, Value& value) {
+    const std::size_t start = at;
+    if (at < json.size() && json[at] == '[') {
+        value.kind = Value::Kind::list;
+        const bool list = list_at(json, at);
+        value.text = std::string(json.substr(start, at - start));
+        return list;
+    }
+    if (at < json.size() && json[at] == '"') {
+        value.kind = Value::Kind::string;
+        return string_at(json, at, value.text);
+    }
+    for (const std::string_view truth : {"true", "false"}) {
+        if (json.substr(at, truth.size()) == truth) {
+            value.kind = Value::Kind::truth;
+            value.text = std::string(truth);
+            at += truth.size();
+            return true;
+        }
+    }
+    value.kind = Value::Kind::number;
+    const bool number = number_at(json, at);
+    value.text = std::string(json.substr(start, at - start));
+    return number;
+}
+
+// The pairs of a flat JSON object as the form writes it (no spaces, values
+// that are numbers, true or false, or strings); false for anything else.
+bool pairs_of(std::string_view json, std::map<std::string, Value>& pairs) {
+    if (json.size() < 2 || json.front() != '{' || json.back() != '}') {
         return false;
     }
-    value /= 1000;
-    return value >= low && value <= high;
+    const std::size_t end = json.size() - 1;
+    for (std::size_t at = 1; at < end;) {
+        std::string key;
+        Value value;
+        if (!string_at(json, at, key) || at >= end || json[at++] != ':' ||
+            !value_at(json, at, value)) {
+            return false;
+        }
+        pairs[key] = value;
+        // A comma, and another pair after it; or the end.
+        if (at < end && (json[at] != ',' || ++at == end)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A whole number of the form, from `low` to `high`.
+bool whole_number(const std::map<std::string, Value>& pairs, const char* key, long long low,
+                  long long high, long long& number) {
+    const auto found = pairs.find(key);
+    if (found == pairs.end() || found->second.kind != Value::Kind::number) {
+        return false;
+    }
+    const std::string& text = found->second.text;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (text.size() == (negative ? 1u : 0u) || text.size() > 12) {
+        return false;
+    }
+    number = 0;
+    for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return false;
+        }
+        number = number * 10 + (text[i] - '0');
+    }
+    number = negative ? -number : number;
+    return number >= low && number <= high;
+}
+
+// A count of samples fits 32 bits, as in a WAV file's header.
+constexpr long long MOST_SAMPLES = 0xFFFFFFFFLL;
+// Full scale of a 16-bit sample, the largest peak.
+constexpr long long FULL_SCALE = 32768;
+
+// The form's keys that the window shows, and where the reading keeps each.
+struct WholeField {
+    const char* key;
+    long long high;
+    std::uint32_t Reading::*field;
+};
+const WholeField WHOLE_FIELDS[] = {
+    {"cycles", MOST_SAMPLES, &Reading::cycles},
+    {"period", MOST_SAMPLES, &Reading::period},
+    {"peak", FULL_SCALE, &Reading::peak},
+};
+struct TruthField {
+    const char* key;
+    bool Reading::*field;
+};
+const TruthField TRUTH_FIELDS[] = {
+    {"quiet", &Reading::quiet},
+    {"cut_raises", &Reading::cut_raises},
+};
+struct WordsField {
+    const char* key;
+    std::string Reading::*field;
+};
+const WordsField WORDS_FIELDS[] = {
+    {"steps_words", &Reading::steps_words}, {"pitch_words", &Reading::pitch_words},
+    {"cycle_name", &Reading::cycle_name},   {"cut_line_cmd", &Reading::cut_line},
+    {"full_name", &Reading::full_name},     {"raise_line_cmd", &Reading::raise_line},
+};
+// Keys of a newer chart, which makes one cycle of the whole note itself: its
+// line, and the name of the exact cut then.
+const WordsField MAKER_FIELDS[] = {
+    {"cycle_line_cmd", &Reading::cycle_line},
+    {"cut_name", &Reading::cut_name},
+};
+
+// The fields of `pairs` into `reading`; false when one is missing or of
+// another kind.
+bool fields_of(const std::map<std::string, Value>& pairs, Reading& reading) {
+    long long number = 0;
+    if (!whole_number(pairs, "form", 1, 1, number)) {
+        return false;
+    }
+    for (const WholeField& whole : WHOLE_FIELDS) {
+        if (!whole_number(pairs, whole.key, 0, whole.high, number)) {
+            return false;
+        }
+        reading.*whole.field = static_cast<std::uint32_t>(number);
+    }
+    for (const TruthField& truth : TRUTH_FIELDS) {
+        const auto found = pairs.find(truth.key);
+        if (found == pairs.end() || found->second.kind != Value::Kind::truth) {
+            return false;
+        }
+        reading.*truth.field = found->second.text == "true";
+    }
+    for (const WordsField& words : WORDS_FIELDS) {
+        const auto found = pairs.find(words.key);
+        if (found == pairs.end() || found->second.kind != Value::Kind::string) {
+            return false;
+        }
+        reading.*words.field = found->second.text;
+    }
+    for (const WordsField& words : MAKER_FIELDS) {
+        const auto found = pairs.find(words.key);
+        if (found != pairs.end() && found->second.kind != Value::Kind::string) {
+            return false;
+        }
+        reading.*words.field = found == pairs.end() ? "" : found->second.text;
+    }
+    // Many cycles come with their words and their cut.
+    return !reading.steps_words.empty() && !reading.raise_line.empty() &&
+           (reading.cycles == 0 ||
+            (reading.period != 0 && !reading.pitch_words.empty() && !reading.cycle_name.empty() &&
+             !reading.cut_line.empty() && reading.cycle_line.empty() == reading.cut_name.empty()));
 }
 
 } // namespace
@@ -126,66 +306,18 @@ bool reading_of(std::string_view svg, Reading& reading) {
     }
     const std::size_t start = open + OPEN.size();
     const std::size_t close = svg.find(CLOSE, start);
-    std::map<std::string, std::string> pairs;
-    if (close == std::string_view::npos || !pairs_of(svg.substr(start, close - start), pairs)) {
+    std::map<std::string, Value> pairs;
+    Reading read; // given to `reading` only whole
+    if (close == std::string_view::npos || !pairs_of(svg.substr(start, close - start), pairs) ||
+        !fields_of(pairs, read)) {
         return false;
     }
-    constexpr long long MOST = 0xFFFFFFFFLL;
-    long long form = 0;
-    long long numbers[9] = {};
-    const char* keys[9] = {"rate",      "cycles",     "period",     "start", "cents",
-                           "table_low", "table_high", "steps_used", "peak"};
-    const long long low[9] = {0, 0, 0, 0, -50, 0, 0, 1, 0};
-    const long long high[9] = {MOST, MOST, MOST, MOST, 50, 63, 63, 64, 32768};
-    if (!whole_number(pairs, "form", 1, 1, form)) {
-        return false;
-    }
-    for (int i = 0; i < 9; ++i) {
-        if (!whole_number(pairs, keys[i], low[i], high[i], numbers[i])) {
-            return false;
-        }
-    }
-    long long unused = 0;
-    for (const char* key : {"period_exact", "hz"}) {
-        const auto found = pairs.find(key);
-        if (found == pairs.end() || !thousandths(found->second, unused)) {
-            return false;
-        }
-    }
-    if (pairs.find("note") == pairs.end()) {
-        return false;
-    }
-    reading.rate = static_cast<std::uint32_t>(numbers[0]);
-    reading.cycles = static_cast<std::uint32_t>(numbers[1]);
-    reading.period = static_cast<std::uint32_t>(numbers[2]);
-    reading.start = static_cast<std::uint32_t>(numbers[3]);
-    reading.cents = static_cast<int>(numbers[4]);
-    reading.table_low = static_cast<int>(numbers[5]);
-    reading.table_high = static_cast<int>(numbers[6]);
-    reading.steps_used = static_cast<int>(numbers[7]);
-    reading.peak = static_cast<std::uint32_t>(numbers[8]);
-    reading.period_exact = pairs["period_exact"];
-    reading.hz = pairs["hz"];
-    reading.note = pairs["note"];
+    reading = read;
     return true;
 }
 
-std::string pitch_words(const Reading& reading) {
-    std::string words = one_decimal(reading.period_exact) + " samples";
-    long long hz = 0;
-    if (thousandths(reading.hz, hz) && hz > 0 && !reading.note.empty()) {
-        words += ": " + one_decimal(reading.hz) + " Hz, " + reading.note + " " +
-                 (reading.cents < 0 ? "" : "+") + std::to_string(reading.cents) + " cents";
-    }
-    return words;
-}
-
-bool quiet(const Reading& reading) {
-    return reading.peak < 16384;
-}
-
 int peak_percent(const Reading& reading) {
-    return static_cast<int>((reading.peak * 100 + 16384) / 32768);
+    return static_cast<int>((reading.peak * 100 + FULL_SCALE / 2) / FULL_SCALE);
 }
 
 } // namespace fdswave::drop

@@ -80,12 +80,6 @@ std::wstring table_name(const std::wstring& name) {
     return stem_of(name) + L".mml";
 }
 
-// The file that a fix or a cut writes beside NAME.EXT: NAME-cycle.wav, never
-// the name of the file it reads.
-std::wstring cycle_name(const std::wstring& name) {
-    return stem_of(name) + L"-cycle.wav";
-}
-
 // Names compared as Windows compares them: ordinal, without regard to case.
 bool same_name(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),

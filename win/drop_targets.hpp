@@ -17,10 +17,6 @@ std::wstring stem_of(const std::wstring& name);
 // NAME.mml for NAME.EXT.
 std::wstring table_name(const std::wstring& name);
 
-// The file that a fix or a cut writes beside NAME.EXT: NAME-cycle.wav, never
-// the name of the file it reads.
-std::wstring cycle_name(const std::wstring& name);
-
 // Names compared as Windows compares them: ordinal, without regard to case.
 bool same_name(const std::wstring& a, const std::wstring& b);
 

@@ -63,9 +63,13 @@ of files is one drop, as one call:
     console a terminal).
 A refusal's meaning and fix are those of the table of reports, REPORTS_TSV.
 
-  wine_drop_test.py WINE ZIP VERSION EXAMPLES_DIR PROBE_EXE REPORTS_TSV
+  - the same program built from a copy of the table with report 63's fix
+    reworded (REWORDED_DIR, its reports.tsv beside it): the reworded fix.
+
+  wine_drop_test.py WINE ZIP VERSION EXAMPLES_DIR PROBE_EXE REPORTS_TSV REWORDED_DIR
 """
 import fnmatch
+import json
 import math
 import os
 import re
@@ -79,6 +83,7 @@ import time
 
 sys.dont_write_bytecode = True  # no cache beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import reports_table  # noqa: E402
 import testlib  # noqa: E402
 
 checks = testlib.Checks()
@@ -662,7 +667,7 @@ def refused_among_good(d):
     # Its meaning and fix, from the table of reports.
     meaning, fix = report_row(d.reports, "63")
     checks.check(meaning and fix, "row 63 is in " + d.reports)
-    fix = fix.replace("input-cycle.wav", '"bad-cycle.wav"').replace("input.wav", '"bad.wav"')
+    fix = fix.replace("input-cycle.wav", "bad-cycle.wav").replace("input.wav", "bad.wav")
     for line in ('"bad.wav" %s refused; "bad.mml" stays as it was:' % d.in_folder("mixed"), "LINE_NO: 63",
                  "*** Invalid file: bad.wav", "What it means: " + meaning, "How to fix it: " + fix,
                  "Not converted, for the reasons above:", '  "bad.wav" %s' % d.in_folder("mixed"),
@@ -671,13 +676,37 @@ def refused_among_good(d):
     d.no_scratch("mixed")
 
 
+def reworded_fix(d, reworded):
+    # The table of reports is built into the program: the same program built
+    # from a copy of the table whose fix of report 63 is reworded (the build's
+    # reworded/) shows the reworded fix, and the zip's the table's own.
+    folder = "reworded"
+    os.mkdir(folder)
+    shutil.copy(os.path.join(reworded, "fdswave-drop.exe"), folder)
+    for program in ("fdswave.exe", "fdswave-chart.exe"):
+        shutil.copy(os.path.join(d.top, program), folder)
+    testlib.write(folder + "/bad.wav", b"RIFX")
+    fix = report_row(os.path.join(reworded, "reports.tsv"), "63")[1]
+    own = report_row(d.reports, "63")[1]
+    checks.check(fix and fix != own, "report 63's fix is reworded in the build's copy of the table", fix)
+
+    def shown_fix(program):
+        d.drop(folder + "/bad.wav", program=program)
+        d.expect_status(1, "bad.wav refused")
+        return [line for line in d.lines() if line.startswith("How to fix it: ")]
+    named = fix.replace("input-cycle.wav", "bad-cycle.wav").replace("input.wav", "bad.wav")
+    checks.check(shown_fix(os.path.join(folder, "fdswave-drop.exe")) == ["How to fix it: " + named],
+                 "the program built from the reworded table shows the reworded fix", d.out)
+    checks.check(shown_fix(d.drop_exe) == ["How to fix it: " + own.replace("input-cycle.wav", "bad-cycle.wav")
+                                           .replace("input.wav", "bad.wav")],
+                 "the zip's program shows the table's own fix", d.out)
+
+
 def report_row(reports, checkpoint):
-    """The meaning and the fix of CHECKPOINT in the table of reports."""
-    with open(reports, encoding="utf-8") as rows:
-        for row in rows.read().split("\n"):
-            fields = row.split("\t")
-            if fields[0] == checkpoint and len(fields) >= 4:
-                return fields[2], fields[3]
+    """The meaning and the fix's text of CHECKPOINT in the table of reports."""
+    for row in reports_table.reports(reports):
+        if row[0] == checkpoint:
+            return row[2], row[3]
     return "", ""
 
 
@@ -695,8 +724,8 @@ def steps_line(folder, table):
     """The window's line of the steps that the table TABLE in FOLDER uses,
     for a sound at full scale, from the table as written."""
     entries = table_entries(os.path.join(folder, table))
-    return '"%s" uses %d of the 64 steps (%02d to %02d).' % (table, max(entries) - min(entries) + 1, min(entries),
-                                                             max(entries))
+    return '"%s" uses %d of the 64 steps (%d to %d).' % (table, max(entries) - min(entries) + 1, min(entries),
+                                                         max(entries))
 
 
 class Typed:
@@ -729,6 +758,30 @@ class Typed:
         for name in ("sox.exe", "ffmpeg.exe"):
             os.remove(os.path.join(folder, name))
         return words
+
+    def run_kept(self, line, folder):
+        """LINE typed at Wine's cmd in FOLDER, then its program run here with
+        the words cmd gave it, replacing nothing beforehand: its status. A
+        line of fdswave-chart runs there itself, the zip's beside it."""
+        program = line.split(" ", 1)[0]
+        if program == "fdswave-chart":
+            shutil.copy(os.path.join(self.d.top, "fdswave-chart.exe"), folder)
+            # Wine's cmd runs one line of its standard input, so no later
+            # line can echo %errorlevel%: a refusal is told by the line that
+            # fdswave-chart says on standard error, as 1.
+            ran = self.d.wine.run(["cmd"], cwd=folder, input=(line + "\r\n").encode(), merged=True)
+            testlib.write("typed.txt", ran.stdout)
+            os.remove(os.path.join(folder, "fdswave-chart.exe"))
+            said = re.search(rb"fdswave-chart: [^\r\n]*", ran.stdout)
+            print("ran at cmd: %s: %s" % (line, said.group(0).decode(errors="replace") if said else "said nothing"))
+            return 1 if said else 0
+        words = self.words(line, folder)
+        if not words:
+            checks.fail("cmd gave %s no words (of %s)" % (program, line))
+            return None
+        ran = testlib.run([program, *words], cwd=folder)
+        print("ran at cmd, then here: %s %s: status %d" % (program, " ".join(words), ran.returncode))
+        return ran.returncode
 
     def run_native(self, line, folder):
         """LINE's program here, with the words cmd gave it, in FOLDER; fails
@@ -777,13 +830,17 @@ def many_cycles(d):
     d.drop(many + "/" + tone, many + "/one.wav")
     d.expect_status(0, "a file of many cycles and one of one")
     # The reading is the chart command's, from its form for programs: 441
-    # cycles of 100 samples, and a start.
-    chart = d.wine.run([os.path.join(d.top, "fdswave-chart.exe"), tone], cwd=many).stdout.decode(errors="replace")
-    found = re.search(r'<metadata id="fdswave-reading">\{"form":1,[^}]*"cycles":441,"period":100,[^}]*"start":([0-9]+),',
-                      chart)
-    start = found.group(1) if found else ""
-    checks.check(start, "the chart command's form reads 441 cycles of 100 samples in " + tone, chart[:600])
-    cut = 'sox -D "%s" -b 16 -c 1 -e signed-integer "it\'s a tone-cycle.wav" trim %ss 100s' % (tone, start)
+    # cycles of 100 samples, and a start; the cut line is its, as it made it
+    # for cmd.
+    _, reading = chart_reading(d, many, tone)
+    checks.check(reading.get("cycles") == 441 and reading.get("period") == 100,
+                 "the chart command's form reads 441 cycles of 100 samples in " + tone, str(reading))
+    # A chart that makes one cycle of the whole note itself names the exact
+    # cut NAME-cut.wav.
+    cut_stem = "it's a tone-cut" if reading.get("cycle_line_cmd") else "it's a tone-cycle"
+    cut = ('sox --no-clobber -D "%s" -b 16 -c 1 -e signed-integer "%s.wav" trim %ss 100s'
+           % (tone, cut_stem, reading.get("start")))
+    checks.check(reading.get("cut_line_cmd") == cut, "the chart's cut line for cmd is " + cut, str(reading))
     expected = "\n".join((
         '"%s" converted to "it\'s a tone.mml" %s.' % (tone, d.in_folder(many)),
         steps_line(many, "it's a tone.mml"),
@@ -791,9 +848,7 @@ def many_cycles(d):
         'entries. "it\'s a tone.mml" was written all the same, as asked.' % tone,
         # 441 Hz is 3.9 cents above A4 (440 Hz).
         "One cycle is 100.0 samples: 441.0 Hz, A4 +4 cents.",
-        'To make a file of one cycle beside it, type this at a cmd prompt in its folder (with sox for Windows), then '
-        'drop "it\'s a tone-cycle.wav" here:',
-        cut,
+        *one_cycle_lines(reading, "it's a tone-cycle.wav", cut_stem + ".wav"),
         '"one.wav" converted to "one.mml" %s.' % d.in_folder(many),
         steps_line(many, "one.mml"),
         "2 of 2 files converted.")) + "\n"
@@ -832,18 +887,18 @@ def many_cycles(d):
         checks.check(fixes == 3, "three commands in the fixes shown", d.out)
         # What they wrote converts; the cut is one cycle, of which the window
         # says nothing more.
-        d.drop(many + "/it's a tone-cycle.wav", *typed.outputs)
+        d.drop(many + "/%s.wav" % cut_stem, *typed.outputs)
         d.expect_status(0, "the cut of %s and what the fixes made" % tone)
         lines = d.lines()
-        matches = [i for i, line in enumerate(lines) if '"it\'s a tone-cycle.wav" converted to ' in line]
+        matches = [i for i, line in enumerate(lines) if '"%s.wav" converted to ' % cut_stem in line]
         after = lines[min(matches[-1] + 1, len(lines) - 2):][:2] if matches else []
-        checks.check(after == [steps_line(many, "it's a tone-cycle.mml"), lines[matches[-1] + 2]] and
+        checks.check(after == [steps_line(many, cut_stem + ".mml"), lines[matches[-1] + 2]] and
                      '"made 0.wav" converted to ' in after[1], "the cut's window says nothing more of it", d.out)
-        checks.check(d.has_table(many + "/it's a tone-cycle.mml", 0), "the cut is the example's cycle")
+        checks.check(d.has_table(many + "/%s.mml" % cut_stem, 0), "the cut is the example's cycle")
         d.shows("%d of %d files converted." % (len(typed.outputs) + 1, len(typed.outputs) + 1))
         # The fixes convert the whole recording: the window gives the cut of
         # each, which makes the example's cycle too.
-        cuts = [line for line in lines if line.startswith("sox -D \"made ")]
+        cuts = [line for line in lines if line.startswith("sox --no-clobber -D \"made ")]
         checks.check(len(cuts) == len(typed.outputs) - 1, "the window gives the cut of each recording that a fix made",
                      d.out)
         cut_typed = Typed(d, "cut")
@@ -869,6 +924,113 @@ def many_cycles(d):
     d.shows("The name holds a %, which the cmd prompt may read as part of a variable's name: rename the file without "
             "it before you type a line that names it.")
     d.no_scratch(many)
+
+
+def chart_reading(d, folder, name):
+    """The chart that the zip's fdswave-chart.exe draws of NAME in FOLDER, and
+    its reading form (empty when it has none)."""
+    chart = d.wine.run([os.path.join(d.top, "fdswave-chart.exe"), name], cwd=folder).stdout.decode(errors="replace")
+    found = re.search(r'<metadata id="fdswave-reading">(.*?)</metadata>', chart)
+    try:
+        return chart, json.loads(found.group(1)) if found else {}
+    except ValueError:
+        return chart, {}
+
+
+def shown_commands(lines):
+    """The lines that the window shows to type: the cut and the raise lines,
+    and each sox or ffmpeg command of the fixes shown. A command of a fix runs
+    to "; ", to the ". " that ends its sentence, or to the end
+    (man/reports.md); sox --i only reads."""
+    commands = [line for line in lines if line.startswith(("sox ", "ffmpeg ", "fdswave-chart "))]
+    for line in lines:
+        rest = line[len("How to fix it: "):] if line.startswith("How to fix it: ") else ""
+        while True:
+            found = re.search(r": ((sox|ffmpeg) [^;]*)(.*)$", rest)
+            if not found:
+                break
+            rest = found.group(3)
+            command = found.group(1).split(". ")[0]
+            if not command.startswith("sox --i "):
+                commands.append(command)
+    return commands
+
+
+def folder_bytes(folder):
+    return {name: testlib.read(os.path.join(folder, name)) for name in listing(folder)}
+
+
+def guarded_folder(d):
+    # A folder that already holds the files that the lines would write (a
+    # musician's own edits): the window names the next free ones; each line,
+    # typed at Wine's cmd as shown, writes its own new file and no other; run
+    # again, once its name is taken, it refuses. The files' bytes stay.
+    folder = "guarded"
+    os.mkdir(folder)
+    sine_wav(os.path.join(folder, "lead.wav"), 100, 441, 32767)
+    sine_wav(os.path.join(folder, "soft & low.wav"), 100, 1, 3277)
+    dropped = ["lead.wav", "soft & low.wav"]
+    fixes = shutil.which("sox") and shutil.which("ffmpeg")
+    if fixes:
+        testlib.run(["sox", "-D", "-r", "44100", "-n", "-b", "16", "-c", "2", os.path.join(folder, "st 2.wav"),
+                     "synth", "0.1", "sine", "441"])
+        testlib.run(["sox", "-D", "-r", "44100", "-n", "-b", "16", "-c", "1", os.path.join(folder, "fl.flac"),
+                     "synth", "0.1", "sine", "441"])
+        os.replace(os.path.join(folder, "fl.flac"), os.path.join(folder, "fl.wav"))
+        dropped += ["st 2.wav", "fl.wav"]
+    else:
+        print("sox or ffmpeg is missing here: the fixes are not run in the guarded folder")
+    # (lead-cut.wav: the exact cut's name where the chart makes one cycle of
+    # the whole note itself.)
+    own = ["lead-cycle.wav", "lead-cut.wav", "soft & low-full.wav", "st 2-cycle.wav", "fl-cycle.wav"][:len(dropped) + 1]
+    for name in own:
+        testlib.write(os.path.join(folder, name), b"the musician's own " + name.encode())
+    kept = folder_bytes(folder)
+    d.drop(*(folder + "/" + name for name in dropped))
+    commands = shown_commands(d.lines())
+    # Each new name, as the cmd prompt needs it quoted.
+    offered = ["lead-cycle-2.wav", "lead-cut-2.wav", '"soft & low-full-2.wav"', '"st 2-cycle-2.wav"',
+               "fl-cycle-2.wav"][:len(dropped) + 1]
+    maker = any(command.startswith("fdswave-chart ") for command in commands)
+    if not maker:
+        offered.remove("lead-cut-2.wav")
+    checks.check(len(commands) == len(dropped) + (1 if fixes else 0) + (1 if maker else 0),
+                 "%d lines to type" % len(commands), d.out)
+    for command in commands:
+        checks.check(command.startswith(("sox --no-clobber ", "ffmpeg -n ", "fdswave-chart --cycle ")),
+                     "the line refuses to replace a file: " + command)
+        checks.check(any(command.endswith(" " + name) or (" %s " % name) in command for name in offered),
+                     "the line names a new file that is free: " + command, " or ".join(offered))
+    typed = Typed(d)
+    for command in commands:
+        typed.run_kept(command, folder)
+    now = folder_bytes(folder)
+    checks.check(all(now.get(name) == data for name, data in kept.items()),
+                 "the lines, run as shown, left the files there as they were",
+                 " ".join(name for name, data in kept.items() if now.get(name) != data))
+    made = [name.strip('"') for name in offered]
+    checks.check(all(name in now for name in made), "the lines wrote their new files", " ".join(listing(folder)))
+    # Their names taken now, each line refuses, and nothing changes.
+    for command in commands:
+        status = typed.run_kept(command, folder)
+        checks.check(status not in (0, None), "run again once its file is there, it refuses: " + command)
+    checks.check(folder_bytes(folder) == now, "the lines, run once their files were there, changed nothing")
+
+
+def one_cycle_lines(reading, cycle, cut, raised=False):
+    """The window's lines that make one cycle, for the chart's READING: the
+    cut into CYCLE; or, where the chart makes one cycle of the whole note
+    itself, its line into CYCLE, then the exact cut into CUT. RAISED: the cut
+    raises its cycle."""
+    full = " at full scale" if raised else ""
+    if not reading.get("cycle_line_cmd"):
+        return ['To make a file of one cycle beside it%s, type this at a cmd prompt in its folder (with sox for '
+                'Windows), then drop "%s" here:' % (full, cycle), reading.get("cut_line_cmd")]
+    return ['To make a file of one cycle of the whole note beside it, type this at a cmd prompt in its folder, with '
+            'the folder of fdswave-drop.exe on its search path (README.txt, "Running fdswave.exe at the prompt"), then '
+            'drop "%s" here:' % cycle, reading.get("cycle_line_cmd"),
+            'Or cut one cycle out as it stands%s into "%s" (with sox for Windows):' % (full, cut),
+            reading.get("cut_line_cmd")]
 
 
 def sine_wav(path, cycle_samples, cycles, amplitude):
@@ -907,17 +1069,19 @@ def pitch_and_levels(d):
         d.shows('"%s.mml" uses %d of the 64 steps (%02d to %02d): the loudest sample of "%s.wav" is at 10 %% of full '
                 'scale.' % (name, max(entries) - min(entries) + 1, min(entries), max(entries), name))
         checks.check(max(entries) - min(entries) + 1 < 16, "%s.mml uses few steps" % name)
-    raise_line = 'sox -D "quiet.wav" -b 16 -c 1 -e signed-integer "quiet-cycle.wav" gain -n'
+    raise_line = 'sox --no-clobber -D quiet.wav quiet-full.wav gain -n -0.1'
     d.shows('To raise it to full scale into a new file beside it, type this at a cmd prompt in its folder (with sox '
-            'for Windows), then drop "quiet-cycle.wav" here:')
+            'for Windows), then drop "quiet-full.wav" here:')
     d.shows(raise_line)
-    cut = [line for line in lines if line.startswith('sox -D "quiet tone.wav" ')]
-    checks.check(len(cut) == 1 and re.fullmatch(r'sox -D "quiet tone.wav" -b 16 -c 1 -e signed-integer '
-                                                r'"quiet tone-cycle.wav" trim [0-9]+s 100s gain -n', cut[0]),
+    cut = [line for line in lines if line.startswith('sox --no-clobber -D "quiet tone.wav" ')]
+    checks.check(len(cut) == 1 and re.fullmatch(r'sox --no-clobber -D "quiet tone.wav" -b 16 -c 1 -e signed-integer '
+                                                r'"quiet tone-(cycle|cut).wav" trim [0-9]+s 100s gain -n -0\.1', cut[0]),
                  "the quiet tone's cut raises it to full scale", d.out)
-    d.shows('To make a file of one cycle beside it at full scale, type this at a cmd prompt in its folder (with sox '
-            'for Windows), then drop "quiet tone-cycle.wav" here:')
-    checks.check(not any(line.endswith("gain -n") and ("a3" in line or "full" in line) for line in lines),
+    _, quiet_tone = chart_reading(d, folder, "quiet tone.wav")
+    for line in one_cycle_lines(quiet_tone, "quiet tone-cycle.wav", "quiet tone-cut.wav", raised=True):
+        d.shows(line)
+    checks.check(not any(line.endswith("gain -n -0.1") and re.match(r"sox --no-clobber -D (a3|full)\.wav ", line)
+                         for line in lines),
                  "no line raises a sound at full scale", d.out)
     if not shutil.which("sox"):
         print("sox is missing here: the lines that raise the level are not run")
@@ -935,17 +1099,60 @@ def pitch_and_levels(d):
                      "%s\n%s" % (entries, full))
 
 
-def processes_named(program):
-    """The processes here whose command line names the Windows program
-    PROGRAM (such as fdswave.exe), and that have not ended."""
+def window_and_chart(d):
+    # The drop window shows the words that the chart shows, as the library
+    # made them: a period of 200.450 samples, which rounds to 200.5 from the
+    # form's own digits; and a loud sound whose steadiest cycle is quiet (a
+    # soft tone that ends on one full-scale cycle, as a piano's attack stands
+    # out of its tone): not quiet, yet its cut raises the cycle it cuts.
+    folder = "agree"
+    os.mkdir(folder)
+    sine_wav(os.path.join(folder, "a3.wav"), 200.45, 220, 32767)
+    soft = [int(round(3277 * math.sin(2 * math.pi * n / 100))) for n in range(100 * 441)]
+    loud = [int(round(32767 * math.sin(2 * math.pi * n / 100))) for n in range(100)]
+    testlib.write(os.path.join(folder, "piano-like.wav"), testlib.wav_bytes(soft + loud))
+    readings = {}
+    for name in ("a3.wav", "piano-like.wav"):
+        chart, readings[name] = chart_reading(d, folder, name)
+        checks.check(readings[name].get("pitch_words") and readings[name]["pitch_words"] in chart,
+                     "the chart of %s shows its pitch words" % name, chart[:2000])
+    a3, piano = readings["a3.wav"], readings["piano-like.wav"]
+    checks.check(a3.get("period_exact") == 200.45 and a3.get("pitch_words", "").startswith("200.5 samples: "),
+                 "the chart reads a period of 200.450 samples and says 200.5", str(a3))
+    checks.check(piano.get("quiet") is False and piano.get("cut_raises") is True
+                 and piano.get("cut_line_cmd", "").endswith(" gain -n -0.1"),
+                 "the chart of the loud sound with a quiet cycle raises its cut", str(piano))
+    d.drop(folder + "/a3.wav", folder + "/piano-like.wav")
+    d.expect_status(0, "a period of 200.450 samples and a loud sound with a quiet cycle")
+    for name, reading in readings.items():
+        d.shows("One cycle is %s." % reading.get("pitch_words"))
+        d.shows(reading.get("cut_line_cmd", "no cut line"))
+        d.shows('"%s.mml" uses %s.' % (name[:-len(".wav")], reading.get("steps_words")))
+    for line in one_cycle_lines(piano, "piano-like-cycle.wav", "piano-like-cut.wav", raised=True):
+        d.shows(line)
+    checks.check("the loudest sample of \"piano-like.wav\"" not in d.out, "the loud sound is not called quiet", d.out)
+
+
+def processes_of(d, program):
+    """The processes of this test's own Wine prefix that run the Windows
+    program at PROGRAM (a path here), and that have not ended. Only those:
+    other tests, of this build or of another on the machine, run programs of
+    the same names (and scripts whose command lines name them), and none of
+    them is this test's to end."""
+    wanted = windows_path(os.path.abspath(program)).lower()
     found = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
-            command = testlib.read("/proc/%s/cmdline" % pid).decode(errors="replace").replace("\0", " ")
+            command = testlib.read("/proc/%s/cmdline" % pid).decode(errors="replace").split("\0")
             state = testlib.read("/proc/%s/stat" % pid).decode(errors="replace").rsplit(")", 1)[1].split()[0]
-        except OSError:
+            environment = testlib.read("/proc/%s/environ" % pid).split(b"\0")
+        except (OSError, IndexError):
             continue
-        if re.search(r"(^|[\\/ \"])%s\b" % re.escape(program), command, re.I) and state != "Z":
+        # Wine gives a program that it starts its Windows command line, whose
+        # first word is the program's path, with or without quotes.
+        first = command[0].lower() if command else ""
+        if (("WINEPREFIX=" + d.wine.prefix).encode() in environment and state != "Z"
+                and (first.startswith(wanted + " ") or first.startswith('"%s"' % wanted) or first == wanted)):
             found.append(int(pid))
     return found
 
@@ -972,7 +1179,7 @@ def window_closed(d):
         for _ in range(600):
             waiting = any(os.path.isfile(path) and testlib.read(path).rstrip(b"\r\n") == b"waiting"
                           for path in scratch(folder))
-            running = [pid for pid in processes_named(program) if pid not in processes_named("fdswave-drop.exe")]
+            running = processes_of(d, os.path.join(folder, program))
             if (running and waiting) or drop.poll() is not None:
                 break
             time.sleep(0.05)
@@ -981,12 +1188,12 @@ def window_closed(d):
             drop.kill()
             drop.wait(timeout=60)
             continue
-        for pid in processes_named("fdswave-drop.exe"):
-            os.kill(pid, signal.SIGKILL)
+        # Wine runs the drop program in the process that it was started as.
+        drop.kill()
         drop.wait(timeout=60)
         left = running
         for _ in range(200):
-            left = [pid for pid in running if pid in processes_named(program)]
+            left = [pid for pid in running if pid in processes_of(d, os.path.join(folder, program))]
             if not left:
                 break
             time.sleep(0.05)
@@ -1165,8 +1372,9 @@ def wait_for_key(d, socket):
 
 
 def main():
-    wine_program, zip_path, version, examples, probe, reports = sys.argv[1:7]
-    zip_path, examples, probe, reports = (os.path.realpath(path) for path in (zip_path, examples, probe, reports))
+    wine_program, zip_path, version, examples, probe, reports, reworded = sys.argv[1:8]
+    zip_path, examples, probe, reports, reworded = (os.path.realpath(path)
+                                                    for path in (zip_path, examples, probe, reports, reworded))
     os.environ.update(WINEDEBUG="-all", LC_ALL="C.UTF-8")
     wine = testlib.Wine(wine_program)
     socket = "fdswave-drop-%d" % os.getpid()
@@ -1191,8 +1399,11 @@ def main():
             twice_and_whole(d)
             stopped_midway(d, socket + "-stop")
             refused_among_good(d)
+            reworded_fix(d, reworded)
             many_cycles(d)
             pitch_and_levels(d)
+            guarded_folder(d)
+            window_and_chart(d)
             window_closed(d)
             windows_words(d)
             folder_in_place(d)
