@@ -33,7 +33,14 @@ how many of the 64 steps its table uses and shows its own number in its
 box; the cycle of a file of many cycles is given as samples, Hz and note
 from the reading's form; a visitor on Windows gets the cut line and the
 fixes in cmd's double quotes, one elsewhere in POSIX quotes, each told which
-shell. Leaves a screenshot of the page.
+shell. Silence and a file of one sample get a flat table with no raise line,
+no Make one cycle named and no Play; Play starts at the note its card names;
+a 16-bit mono file cut short keeps its report and is offered Make one cycle
+on the samples there, which gives the table that the same samples give whole
+and that a stereo file cut short gives. A fix reworded on its one line of the
+table is shown for every report that names it; the fix lines that the page
+prints leave a file of the new name as it was. Leaves a screenshot of the
+page.
 
   web_page_test.py --page DIR --fdswave EXE --chart EXE --wavgen EXE
                    --reports man/reports.tsv --screenshot OUT.png --axe-dir DIR
@@ -478,6 +485,47 @@ def check_reworded_fix(run):
         checkpoint = (item["report"] or "").split("\n")[0].replace("LINE_NO: ", "")
         check(checkpoint == item["name"][3:-4] and item["fix"] == reworded,
               "%s (refused at %s): the page shows the reworded fix" % (item["name"], checkpoint), repr(item["fix"]))
+
+
+def check_fix_lines_guarded(run):
+    """The fix that the page shows for a stereo file of an awkward name, its
+    lines run as the page prints them for a POSIX shell: in a folder where the
+    new file's name is taken by a file of the user's own, they leave it as it
+    was and fail; in a folder without it, they write a file that converts."""
+    args, driver, path = run.args, run.driver, run.path
+    name = "my lead's.wav"
+    stereo = testlib.wav_bytes(samples=[s for s in tone(441, 0.2) for _ in (0, 1)], channels=2)
+    with open(path(name), "wb") as out:
+        out.write(stereo)
+    driver.get(run.page_url)
+    driver.find_element(By.ID, "files").send_keys(path(name))
+    wait_settled(driver)
+    fix = card_words(driver, name)["fix"] or ""
+    lines = [found.group(1).split(". ")[0] for found in re.finditer(r": ((?:sox|ffmpeg) [^;]*)", fix)]
+    check(lines, name + ": the page's fix holds a line to run", repr(fix))
+    own = testlib.wav_bytes(samples=[(i * 655) - 32000 for i in range(98)])
+    for line in lines:
+        for taken in (True, False):
+            folder = path("guard-%d" % taken)
+            shutil.rmtree(folder, ignore_errors=True)
+            os.mkdir(folder)
+            shutil.copy(path(name), folder)
+            new = os.path.join(folder, "my lead's-cycle.wav")
+            if taken:
+                with open(new, "wb") as out:
+                    out.write(own)
+            ran = subprocess.run(["bash", "-c", line], cwd=folder, capture_output=True, stdin=subprocess.DEVNULL,
+                                 check=False)
+            if taken:
+                with open(new, "rb") as kept:
+                    check(kept.read() == own and ran.returncode != 0,
+                          "%s, beside a file of the new name: %s leaves it as it was (status %d)"
+                          % (name, line, ran.returncode), ran.stderr.decode(errors="replace"))
+            else:
+                made = native(args.fdswave, new)[0].decode() if os.path.exists(new) else ""
+                check(ran.returncode == 0 and made.startswith("@FM00 = { "),
+                      "%s, in a folder without it: %s writes a file that converts" % (name, line),
+                      ran.stderr.decode(errors="replace") + made)
 
 
 def shell_word(name):
@@ -1133,6 +1181,7 @@ def main():
         check_cycles(driver, page_url, args, path)
         check_true_words(run)
         check_reworded_fix(run)
+        check_fix_lines_guarded(run)
         check_windows_lines(driver, page_url, args, path, reports)
         check_served(run)
         take_screenshot(run)
