@@ -73,8 +73,8 @@ var FdswaveOneCycle = (function () {
     return (value < 0.1 ? value.toFixed(5) : value.toFixed(3)) + " s";
   }
 
-  // "an MP3", "an Ogg", "a FLAC", "a WAV".
-  const article = (word) => (/^(A|E|I|O|U|MP|M4)/.test(word) ? "an " : "a ");
+  // "an MP3", "an Ogg", "an MKV", "a FLAC", "a WAV".
+  const article = (word) => (/^(A|E|I|O|U|MP|M4|MKV)/.test(word) ? "an " : "a ");
 
   // What a sound file is, in words: "a FLAC file of 24-bit samples, 2
   // channels at 48000 Hz". `sound` is what the worker found in it.
