@@ -262,32 +262,44 @@ var FdswaveSound = (function () {
       info.bits = (((description[20] & 1) << 4) | (description[21] >> 4)) + 1;
     }
     info.canDecode = await track.canDecode().catch(() => false);
-    info.media = { input: input, track: track, container: container, head: head, file: file };
+    info.media = { track: track, container: container, head: head, file: file };
     return info;
+  }
+
+  // Where the sound lies among the decoder's frames, as ffmpeg counts it:
+  // { startFrame, endFrame } on the track's timestamps, and the frames of
+  // padding to drop at its end. The start: the first frame at or past time 0
+  // (MP3's encoder delay, AAC's priming in an edit list and Opus's pre-skip
+  // lie before it), or the first timestamp where that is later (MPEG-TS);
+  // Matroska's times are whole milliseconds, too coarse to cut by, so there
+  // the sound is what the decoder gives (Opus's pre-skip already left out).
+  // The end: MP3's LAME padding, Ogg's last granule position, Matroska's
+  // DiscardPadding; in MP4 the last packet whole (ffmpeg does not apply the
+  // edit list's end).
+  async function soundBounds(info) {
+    const { track, container, head, file } = info.media;
+    const rate = track.sampleRate;
+    const first = await track.getFirstTimestamp().catch(() => 0);
+    const end = await track.computeDuration().catch(() => Infinity);
+    const matroska = container === "MKV" || container === "WebM";
+    const bounds = { startFrame: matroska ? -Infinity : Math.round(Math.max(0, first) * rate),
+                     endFrame: matroska || ["MP4", "M4A", "MOV"].includes(container) ? Infinity : Math.round(end * rate),
+                     padding: 0, end: end };
+    if (info.codec === "mp3" && first < 0) bounds.endFrame += MP3_DECODER_DELAY - lamePadding(head);
+    if (container === "Ogg") {
+      const granule = oggEnd(fileReader(file), file.size);
+      if (granule !== null) bounds.endFrame = granule - (info.preSkip || 0);
+    }
+    if (matroska) bounds.padding = matroskaPadding(fileReader(file), file.size, rate);
+    return bounds;
   }
 
   // Decodes the library's track into `mix`, from the sound's first sample as
   // ffmpeg counts it to its last. Resolves to { rate, channels, short }.
   async function decodeMedia(info, mix, onProgress) {
-    const { track, container, head } = info.media;
+    const track = info.media.track;
     const rate = track.sampleRate;
-    const first = await track.getFirstTimestamp().catch(() => 0);
-    let end = await track.computeDuration().catch(() => Infinity);
-    // Matroska's times are whole milliseconds, too coarse to cut by: its
-    // sound is what the decoder gives (Opus's pre-skip already left out).
-    // The end, as ffmpeg finds it: MP3's LAME padding, Ogg's last granule
-    // position, Matroska's DiscardPadding; in MP4 the last packet whole (its
-    // edit list's end is not applied).
-    const matroska = container === "MKV" || container === "WebM";
-    const startFrame = matroska ? -Infinity : Math.round(Math.max(0, first) * rate);
-    let endFrame = matroska || ["MP4", "M4A", "MOV"].includes(container) ? Infinity : Math.round(end * rate);
-    if (info.codec === "mp3" && first < 0) endFrame += MP3_DECODER_DELAY - lamePadding(head);
-    const read = fileReader(info.media.file);
-    if (container === "Ogg") {
-      const granule = oggEnd(read, info.size);
-      if (granule !== null) endFrame = granule - (info.preSkip || 0);
-    }
-    const padding = matroska ? matroskaPadding(read, info.size, rate) : 0;
+    const { startFrame, endFrame, padding, end } = await soundBounds(info);
     const expected = await track.getDurationFromMetadata().catch(() => null);
     const got = { rate: rate, channels: info.channels, short: false };
     const sink = new FdswaveMedia.AudioSampleSink(track);
@@ -314,7 +326,7 @@ var FdswaveSound = (function () {
         }
         if (Date.now() - last > 100 && Number.isFinite(end) && end > 0) {
           last = Date.now();
-          onProgress(Math.min(1, sample.timestamp / end) * (info.size || 0));
+          onProgress(Math.min(1, sample.timestamp / end) * info.media.file.size);
         }
       } finally {
         sample.close();
@@ -344,7 +356,6 @@ var FdswaveSound = (function () {
     }
     if (own && own.layout && own.layout.known) return own;
     const found = typeof FdswaveMedia === "object" ? await mediaInfo(file, head).catch(() => null) : null;
-    if (found) found.size = size;
     return found || own;
   }
 
