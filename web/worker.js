@@ -85,7 +85,9 @@
     } finally {
       const restart = FdswaveRunner.holdsLarge();
       postMessage({ type: "done", id: id, restart: restart });
-      if (!restart) FdswaveRunner.tidy();
+      // The next file's instance, made while this worker waits for it.
+      if (!restart && steps.includes("chart")) FdswaveRunner.prepare(createFdswaveChart, "fdswave-chart");
+      else if (!restart) FdswaveRunner.prepare(createFdswave, "fdswave");
     }
   }
 
