@@ -149,13 +149,17 @@ var FdswaveSound = (function () {
 
   const CODEC_WORDS = { aac: "AAC", opus: "Opus", vorbis: "Vorbis", flac: "FLAC", mp3: "MP3", ac3: "AC-3",
                         eac3: "E-AC-3", alac: "ALAC", ulaw: "u-law", alaw: "A-law" };
+  // A codec's name, from the library's word for it or the container's own
+  // (an MP4 sample entry, a Matroska codec ID: "A_AC3" is AC3).
   const codecWords = (codec) =>
-    CODEC_WORDS[codec] || (codec && codec.startsWith("pcm-") ? "PCM" : String(codec || "an unknown codec").toUpperCase());
+    CODEC_WORDS[codec] || (codec.startsWith("pcm-") ? "PCM" : codec.replace(/^A_/, "").trim().toUpperCase());
 
   // "Ogg Vorbis", "WebM Opus", "MKV FLAC", "ADTS AAC", "u-law WAV"; or the
-  // container alone, its codec said beside it ("an M4A file (AAC)").
+  // container alone, its codec said beside it ("an M4A file (AAC)"); the
+  // container alone where the codec is not known.
   function kindOf(container, codec, head) {
     if (container === "MP4" && ascii(head, 4, 4) === "ftyp" && ascii(head, 8, 3) === "M4A") container = "M4A";
+    if (!codec || typeof codec !== "string") return { kind: container };
     if (container === "WAV" && (codec === "ulaw" || codec === "alaw")) return { kind: codecWords(codec) + " WAV" };
     if (["Ogg", "WebM", "MKV", "ADTS"].includes(container)) return { kind: container + " " + codecWords(codec) };
     if (container === "FLAC" || container === "MP3") return { kind: container };
@@ -246,9 +250,15 @@ var FdswaveSound = (function () {
     }
     const container = (known.find((f) => f[0] === format) || [null, format.name])[1];
     const track = await input.getPrimaryAudioTrack();
-    if (!track) return Object.assign(kindOf(container, null, head), { rate: 0, channels: 0, noSound: true });
+    if (!track) {
+      // A sound of a codec that the library does not know (FLAC in Ogg) goes
+      // to the page's decoder; a film with no sound has none.
+      const film = (await input.getVideoTracks()).length > 0 && (await input.getAudioTracks()).length === 0;
+      return Object.assign(kindOf(container, "", head), { rate: 0, channels: 0, noSound: film });
+    }
     const codec = track.codec;
-    const info = Object.assign(kindOf(container, codec, head),
+    const named = codec || (await track.getInternalCodecId().catch(() => null));
+    const info = Object.assign(kindOf(container, named, head),
                                { rate: track.sampleRate, channels: track.numberOfChannels, codec: codec });
     const config = await track.getDecoderConfig().catch(() => null);
     const description = config && config.description ? new Uint8Array(

@@ -172,9 +172,9 @@
     const dot = name.lastIndexOf(".");
     const stem = dot > 0 ? name.slice(0, dot) : name;
     const wav = stem + ".wav" === name ? stem + "-pcm.wav" : stem + ".wav";
-    const what = known.codecName ? known.kind + " (" + known.codecName + ")" : known.kind;
-    const article = /^(A|E|I|O|U|MP|M4|MKV)/.test(what) ? "an " : "a ";
-    return "This browser cannot decode " + name + ", " + article + what + " file of " + known.channels +
+    const article = /^(A|E|I|O|U|MP|M4|MKV)/.test(known.kind) ? "an " : "a ";
+    const what = article + known.kind + " file" + (known.codecName ? " (" + known.codecName + ")" : "");
+    return "This browser cannot decode " + name + ", " + what + " of " + known.channels +
       (known.channels === 1 ? " channel" : " channels") + " at " + known.rate + " Hz, so no cycle can be made " +
       "of it here. ffmpeg makes a WAV of it that this page takes: ffmpeg -n -i " + shellWord(name) + " " +
       shellWord(wav);
