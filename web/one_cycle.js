@@ -74,7 +74,7 @@ var FdswaveOneCycle = (function () {
   }
 
   // "an MP3", "an Ogg", "an MKV", "a FLAC", "a WAV".
-  const article = (word) => (/^(A|E|I|O|U|MP|M4|MKV)/.test(word) ? "an " : "a ");
+  const article = (word) => (/^(A|E|I|O|U|MP|M4|MKV|MS)/.test(word) ? "an " : "a ");
 
   // What a sound file is, in words: "a FLAC file of 24-bit samples, 2
   // channels at 48000 Hz". `sound` is what the worker found in it.

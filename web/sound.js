@@ -348,6 +348,10 @@ var FdswaveSound = (function () {
   }
 
   // --- What a file is ---------------------------------------------------------
+  // The names of a WAV's formats that neither this page nor the library reads.
+  const WAV_FORMATS = { 2: "MS ADPCM", 17: "IMA ADPCM", 49: "GSM 6.10", 80: "MPEG", 85: "MP3" };
+
+
   // { kind, rate, channels, bits, float, known, codecName, madeAt, noSound,
   // canDecode, layout (a WAV or AIFF read here) or media (the library's) },
   // or null for a file of no kind known here.
@@ -366,6 +370,11 @@ var FdswaveSound = (function () {
     }
     if (own && own.layout && own.layout.known) return own;
     const found = typeof FdswaveMedia === "object" ? await mediaInfo(file, head).catch(() => null) : null;
+    if (!found && own && own.kind === "WAV" && WAV_FORMATS[own.tag]) {
+      // Named as people name it: "an IMA ADPCM WAV file", not its number.
+      own.kind = WAV_FORMATS[own.tag] + " WAV";
+      delete own.bits;
+    }
     return found || own;
   }
 

@@ -172,12 +172,12 @@
     const dot = name.lastIndexOf(".");
     const stem = dot > 0 ? name.slice(0, dot) : name;
     const wav = stem + ".wav" === name ? stem + "-pcm.wav" : stem + ".wav";
-    const article = /^(A|E|I|O|U|MP|M4|MKV)/.test(known.kind) ? "an " : "a ";
+    const article = /^(A|E|I|O|U|MP|M4|MKV|MS)/.test(known.kind) ? "an " : "a ";
     const what = article + known.kind + " file" + (known.codecName ? " (" + known.codecName + ")" : "");
-    return "This browser cannot decode " + name + ", " + what + " of " + known.channels +
-      (known.channels === 1 ? " channel" : " channels") + " at " + known.rate + " Hz, so no cycle can be made " +
-      "of it here. ffmpeg makes a WAV of it that this page takes: ffmpeg -n -i " + shellWord(name) + " " +
-      shellWord(wav);
+    const of = known.rate > 0 && known.channels > 0
+      ? " of " + known.channels + (known.channels === 1 ? " channel" : " channels") + " at " + known.rate + " Hz" : "";
+    return "This browser cannot decode " + name + ", " + what + of + ", so no cycle can be made of it here. " +
+      "ffmpeg makes a WAV of it that this page takes: ffmpeg -n -i " + shellWord(name) + " " + shellWord(wav);
   }
 
   // Decodes the sound, mixes it to one channel of 16 bits (or takes one
@@ -219,7 +219,11 @@
       }
       if (!got) {
         // The page decodes it at the container's rate where it is known.
-        got = await fromPage(id, (known && known.rate) || 0, mix);
+        got = await fromPage(id, (known && known.rate) || 0, mix).catch((error) => {
+          // A kind named here that no decoder of this browser takes.
+          throw known && known.kind && error.message.startsWith("This browser cannot decode")
+            ? new Error(cannotDecode(file.name, known)) : error;
+        });
         result.by = "decodeAudioData";
         result.resampled = !(known && known.rate > 0 && got.rate === known.rate);
       }

@@ -20,8 +20,8 @@ Sound files: the header and drop area say what the page takes; the tone at
 Opus and Vorbis, MKV FLAC, u-law and A-law WAV, AIFF and float WAV is said to
 be what it is and cut at the rate of its own container, from the very sample
 where the chart's line cuts ffmpeg's decode of the same file (within 1); an
-AC-3 track that the browser cannot decode is said to be so, with the ffmpeg
-line that makes a WAV of it, run here; a 24-bit one-cycle export is taken whole,
+AC-3 track and an IMA ADPCM WAV that the browser cannot decode are said to be
+so, with the ffmpeg line that makes a WAV of each, run here; a 24-bit one-cycle export is taken whole,
 its table within 1 of the 16-bit file's; channels in opposite phase are
 noticed and the left one alone gives a cycle; a quiet WAV says how few steps
 it uses and gives a gain line, which the test runs; a FLAC file cut at 31 %
@@ -337,36 +337,47 @@ def ffmpeg_start(args, work, name):
     return int(words[words.index("trim") + 1].rstrip("s"))
 
 
+# Kinds that this browser does not decode: what the card says each is.
+NOT_DECODED = {"t48-ac3.mkv": "an MKV AC-3 file, 2 channels at 48000 Hz",
+               "t48-adpcm.wav": "an IMA ADPCM WAV file, 2 channels at 48000 Hz"}
+
+
 def not_decoded(driver, args, work):
-    """An AC-3 track in MKV, which this browser does not decode: its card says
-    so and gives the ffmpeg line that makes a WAV of it; the line, run as
-    shown, leaves a file of that name as it was, and otherwise makes a WAV
-    of the tone whose cycle the chart reads."""
-    name = "t48-ac3.mkv"
-    error = card_text(card(driver, name), ".one-cycle .error") or ""
-    line = error.split("ffmpeg makes a WAV of it that this page takes: ")[-1]
-    check(error.startswith("This browser cannot decode t48-ac3.mkv, an MKV AC-3 file of 2 channels at 48000 Hz")
-          and line == "ffmpeg -n -i t48-ac3.mkv t48-ac3.wav",
-          name + ": says that this browser cannot decode it, and gives the line that makes a WAV of it", error)
-    guarded = os.path.join(work, "guarded")
-    fresh = os.path.join(work, "fresh")
-    for folder in (guarded, fresh):
-        os.mkdir(folder)
-        shutil.copy(os.path.join(work, name), folder)
-    with open(os.path.join(guarded, "t48-ac3.wav"), "wb") as out:
-        out.write(b"the user's own")
-    words = shlex.split(line)
-    refused = subprocess.run([args.ffmpeg] + words[1:], cwd=guarded, capture_output=True, stdin=subprocess.DEVNULL)
-    with open(os.path.join(guarded, "t48-ac3.wav"), "rb") as kept:
-        check(refused.returncode != 0 and kept.read() == b"the user's own",
-              name + ": its line leaves a file of the name it writes as it was")
-    subprocess.run([args.ffmpeg] + words[1:], cwd=fresh, capture_output=True, stdin=subprocess.DEVNULL, check=True)
-    subprocess.run([args.sox, "-D", "t48-ac3.wav", "-b", "16", "-c", "1", "mono.wav"], cwd=fresh, check=True)
-    chart = subprocess.run([args.chart, "mono.wav"], cwd=fresh, capture_output=True, check=True).stdout.decode()
-    cycles = ElementTree.fromstring(chart).find("{http://www.w3.org/2000/svg}g[@id='cycles']")
-    words = shlex.split(cycles.get("data-recipe")) if cycles is not None else []
-    period = int(words[words.index("trim") + 2].rstrip("s")) if "trim" in words else 0
-    check(108 <= period <= 110, name + ": the WAV its line makes reads as the tone, cycles of %d samples" % period)
+    """AC-3 in MKV, which the media library reads, and IMA ADPCM WAV, which
+    nothing here reads: neither decodes in this browser. Each card says so and
+    gives the ffmpeg line that makes a WAV of it; the line, run as shown,
+    leaves a file of that name as it was, and otherwise makes a WAV of the
+    tone whose cycle the chart reads."""
+    for name, said in NOT_DECODED.items():
+        stem = name.rsplit(".", 1)[0]
+        wav = stem + ("-pcm.wav" if name.endswith(".wav") else ".wav")
+        error = card_text(card(driver, name), ".one-cycle .error") or ""
+        line = error.split("ffmpeg makes a WAV of it that this page takes: ")[-1]
+        check(error.startswith("This browser cannot decode %s, %s" % (name, said.replace(", 2 channels", " of 2 channels")))
+              and line == "ffmpeg -n -i %s %s" % (name, wav),
+              name + ": says that this browser cannot decode it, and gives the line that makes a WAV of it", error)
+        guarded = os.path.join(work, "guarded-" + stem)
+        fresh = os.path.join(work, "fresh-" + stem)
+        for folder in (guarded, fresh):
+            os.mkdir(folder)
+            shutil.copy(os.path.join(work, name), folder)
+        with open(os.path.join(guarded, wav), "wb") as out:
+            out.write(b"the user's own")
+        words = shlex.split(line)
+        refused = subprocess.run([args.ffmpeg] + words[1:], cwd=guarded, capture_output=True,
+                                 stdin=subprocess.DEVNULL)
+        with open(os.path.join(guarded, wav), "rb") as kept:
+            check(refused.returncode != 0 and kept.read() == b"the user's own",
+                  name + ": its line leaves a file of the name it writes as it was")
+        subprocess.run([args.ffmpeg] + words[1:], cwd=fresh, capture_output=True, stdin=subprocess.DEVNULL,
+                       check=True)
+        subprocess.run([args.sox, "-D", wav, "-b", "16", "-c", "1", "mono.wav"], cwd=fresh, check=True)
+        chart = subprocess.run([args.chart, "mono.wav"], cwd=fresh, capture_output=True, check=True).stdout.decode()
+        cycles = ElementTree.fromstring(chart).find("{http://www.w3.org/2000/svg}g[@id='cycles']")
+        words = shlex.split(cycles.get("data-recipe")) if cycles is not None else []
+        period = int(words[words.index("trim") + 2].rstrip("s")) if "trim" in words else 0
+        check(108 <= period <= 110,
+              name + ": the WAV its line makes reads as the tone, cycles of %d samples" % period)
 
 
 def sound_cards(driver, args, work, downloads, axe):
@@ -386,8 +397,10 @@ def sound_cards(driver, args, work, downloads, axe):
             sox("t48.wav", *words[1:], name)
         else:
             ffmpeg(*words[0], "-i", "t48.wav", *words[1], name)
-    # A codec the browser does not decode, in a container that is read.
+    # A codec the browser does not decode, in a container that is read, and
+    # a WAV of a format that nothing here reads.
     ffmpeg("-i", "t48.wav", "-c:a", "ac3", "t48-ac3.mkv")
+    ffmpeg("-i", "t48.wav", "-c:a", "adpcm_ima_wav", "t48-adpcm.wav")
     # One cycle as a synth exports it: 24 bits, 200 samples, full scale.
     sox("-n", "-r", "48000", "-b", "24", "-c", "1", "export.wav", "synth", "200s", "sawtooth", "240")
     sox("export.wav", "-b", "16", "export16.wav")
@@ -410,7 +423,7 @@ def sound_cards(driver, args, work, downloads, axe):
     check(all(word in header for word in ("FLAC", "MP3", "Ogg", "M4A", "WebM", "AIFF", "WAV of any kind"))
           and all(word in drop for word in (".flac", ".mp3", ".ogg", ".m4a", ".webm", ".aiff", ".wav")),
           "the header and the drop area say what the page takes", header + "\n" + drop)
-    names = list(KINDS) + ["t48-ac3.mkv", "export.wav", "opposite.wav", "quiet.wav", "short.flac"]
+    names = list(KINDS) + list(NOT_DECODED) + ["export.wav", "opposite.wav", "quiet.wav", "short.flac"]
     driver.find_element(By.ID, "files").send_keys("\n".join(path(name) for name in names))
     browser.wait_settled(driver)
     for name in names:
@@ -428,9 +441,9 @@ def sound_cards(driver, args, work, downloads, axe):
             check(steps_of(raised) >= 60 and steps_of(card_text(item, "pre.definition")) <= 12,
                   "quiet.wav: that line's file uses %d of the 64 steps, where it used %d"
                   % (steps_of(raised), steps_of(card_text(item, "pre.definition"))))
-        elif name in KINDS or name == "t48-ac3.mkv":
+        elif name in KINDS or name in NOT_DECODED:
             what = card_text(item, ".what") or ""
-            said = KINDS[name][1] if name in KINDS else "an MKV AC-3 file, 2 channels at 48000 Hz"
+            said = KINDS[name][1] if name in KINDS else NOT_DECODED[name]
             check("sound" in item.get_attribute("class") and what.startswith(name + " is " + said),
                   name + ": its card says what it is", what)
         if not make:
