@@ -29,6 +29,7 @@ within the file's sample data plus 300 MiB.
 """
 import argparse
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -170,7 +171,8 @@ def measure(args, path, later_runs, native_runs):
             wait_for(driver, "return bench.%s.length > %d" % (ends, run))
             shown = driver.execute_script(
                 "const e = document.querySelector('#waves > li:last-child pre'); return e && e.textContent")
-            if shown != expected:
+            # Each card shows its definition under its own number in the list.
+            if shown is None or re.sub(r"^@FM[0-9]+ ", "@FM00 ", shown) != expected:
                 raise AssertionError("the page's output differs from the command's on " + path)
         result = driver.execute_script("return bench")
         peak = max(peak_kib(pid) for pid in renderers(service.process.pid))

@@ -15,7 +15,7 @@ trip of a few milliseconds).
   web_one_cycle.py --page DIR FILE...
 
 Prints one table row per file. Goal: no task of the page's thread over
-100 ms while it decodes, mixes and reads a sound of any length.
+50 ms while it decodes, mixes and reads a sound of any length.
 """
 import argparse
 import os

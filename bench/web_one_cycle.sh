@@ -6,7 +6,8 @@
 #
 #   bench/web_one_cycle.sh [PAGE_DIR]   (default: build/web/page, built first)
 #
-# Goal: no task of the page's thread over 100 ms while it makes one cycle.
+# Goal: no task of the page's thread over 50 ms while it makes one cycle (the
+# Long Tasks API reports none), and the 5-minute FLAC no slower than before.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 page="${1:-}"

@@ -9,7 +9,8 @@
 #   through exit), main called in the page's worker on the chosen file, which
 #   WORKERFS reads where it is;
 # - the page itself in page/ of the build folder, ready to open or upload: the
-#   modules, web/runner.js, web/sound.js and web/worker.js are its converter.js.
+#   modules, the media library's bundle, web/runner.js, web/sound.js and
+#   web/worker.js are its converter.js.
 #
 # The module's memory stops at 2 GiB: this Emscripten mishandles heap addresses
 # past it, and a store that cannot be had is the converter's report 114.
@@ -58,16 +59,49 @@ set_target_properties(fdswave-chart-web PROPERTIES OUTPUT_NAME fdswave-chart
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/modules)
 
 # The page: its sources, its worker, and the table of reports as a script.
-# index.html shows the version in its footer.
-configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${fdswave_web_page_dir}/index.html @ONLY)
-set(fdswave_web_page_files ${fdswave_web_page_dir}/index.html)
+set(fdswave_web_page_files)
 foreach(file style.css app.js one_cycle.js play.js)
   add_custom_command(OUTPUT ${fdswave_web_page_dir}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/${file} ${fdswave_web_page_dir}/${file}
     DEPENDS ${PROJECT_SOURCE_DIR}/web/${file})
   list(APPEND fdswave_web_page_files ${fdswave_web_page_dir}/${file})
 endforeach()
-set(worker_parts $<TARGET_FILE:fdswave-web> $<TARGET_FILE:fdswave-chart-web>
+# The media library that reads sound files (mediabunny, MPL-2.0), bundled
+# into one classic script by esbuild: both pinned by web/package.json and its
+# lock file, installed into the build folder by `npm ci`. Bundled, it runs in
+# the worker that the page makes from converter.js, from disk as from a host.
+find_program(FDSWAVE_NPM npm)
+if(NOT FDSWAVE_NPM)
+  set(FDSWAVE_NPM npm-is-missing)
+endif()
+set(fdswave_npm_dir ${PROJECT_BINARY_DIR}/npm)
+file(MAKE_DIRECTORY ${fdswave_npm_dir})
+add_custom_command(OUTPUT ${fdswave_npm_dir}/node_modules/.package-lock.json
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/package.json
+    ${PROJECT_SOURCE_DIR}/web/package-lock.json ${fdswave_npm_dir}
+  COMMAND ${FDSWAVE_NPM} ci --ignore-scripts --no-audit --no-fund --loglevel=error
+  WORKING_DIRECTORY ${fdswave_npm_dir}
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/package.json ${PROJECT_SOURCE_DIR}/web/package-lock.json
+  VERBATIM)
+set(fdswave_media_js ${PROJECT_BINARY_DIR}/media/media.js)
+add_custom_command(OUTPUT ${fdswave_media_js}
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${fdswave_npm_dir}/node_modules
+    ${fdswave_npm_dir}/node_modules/.bin/esbuild ${PROJECT_SOURCE_DIR}/web/media.js --bundle --format=iife
+    --global-name=FdswaveMedia --minify --target=es2020 --legal-comments=eof --log-level=warning
+    --outfile=${fdswave_media_js}
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/media.js ${fdswave_npm_dir}/node_modules/.package-lock.json
+  VERBATIM)
+# Its license, beside the page that holds it.
+add_custom_command(OUTPUT ${fdswave_web_page_dir}/mediabunny-LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${fdswave_npm_dir}/node_modules/mediabunny/LICENSE
+    ${fdswave_web_page_dir}/mediabunny-LICENSE.txt
+  DEPENDS ${fdswave_npm_dir}/node_modules/.package-lock.json)
+list(APPEND fdswave_web_page_files ${fdswave_web_page_dir}/mediabunny-LICENSE.txt)
+# The version that index.html names.
+file(READ ${PROJECT_SOURCE_DIR}/web/package.json fdswave_web_package)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/package.json)
+string(JSON MEDIABUNNY_VERSION GET "${fdswave_web_package}" devDependencies mediabunny)
+set(worker_parts $<TARGET_FILE:fdswave-web> $<TARGET_FILE:fdswave-chart-web> ${fdswave_media_js}
   ${PROJECT_SOURCE_DIR}/web/runner.js ${PROJECT_SOURCE_DIR}/web/sound.js ${PROJECT_SOURCE_DIR}/web/worker.js)
 add_custom_command(OUTPUT ${fdswave_web_page_dir}/converter.js
   COMMAND ${CMAKE_COMMAND} "-DPARTS=${worker_parts}" -DOUT=${fdswave_web_page_dir}/converter.js
@@ -81,4 +115,7 @@ add_custom_command(OUTPUT ${fdswave_web_page_dir}/reports.js
   DEPENDS ${PROJECT_SOURCE_DIR}/man/reports.tsv ${PROJECT_SOURCE_DIR}/cmake/web_reports.cmake
     ${PROJECT_SOURCE_DIR}/cmake/reports_join.cmake)
 list(APPEND fdswave_web_page_files ${fdswave_web_page_dir}/reports.js)
+# index.html shows the version in its footer, and the media library's.
+configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${fdswave_web_page_dir}/index.html @ONLY)
+list(APPEND fdswave_web_page_files ${fdswave_web_page_dir}/index.html)
 add_custom_target(web-page ALL DEPENDS ${fdswave_web_page_files})

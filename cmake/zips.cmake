@@ -9,7 +9,7 @@
 # when the page is not there then.
 set(FDSWAVE_WEB_BUILD "" CACHE PATH "Build folder of the page (preset web), whose page/ the zip holds")
 set(FDSWAVE_PAGE_FILES)
-foreach(file index.html style.css app.js one_cycle.js play.js reports.js converter.js)
+foreach(file index.html style.css app.js one_cycle.js play.js reports.js converter.js mediabunny-LICENSE.txt)
   list(APPEND FDSWAVE_PAGE_FILES ${FDSWAVE_WEB_BUILD}/page/${file})
 endforeach()
 install(CODE "

@@ -91,7 +91,7 @@ for example in examples/*.wav examples/*.txt examples/sine100.svg; do
     cmp "$example" "$folder/$example"
 done
 # The page, as the web build made it.
-[[ "$(cd "$folder/page" && ls -A | tr '\n' ' ')" == "app.js converter.js index.html one_cycle.js play.js reports.js style.css " ]]
+[[ "$(cd "$folder/page" && ls -A | tr '\n' ' ')" == "app.js converter.js index.html mediabunny-LICENSE.txt one_cycle.js play.js reports.js style.css " ]]
 for file in build/web/page/*; do
     cmp "$file" "$folder/page/${file##*/}"
 done

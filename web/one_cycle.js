@@ -78,8 +78,8 @@ var FdswaveOneCycle = (function () {
     return (value < 0.1 ? value.toFixed(5) : value.toFixed(3)) + " s";
   }
 
-  // "an MP3", "an Ogg", "a FLAC", "a WAV".
-  const article = (word) => (/^(A|E|I|O|U|MP|M4)/.test(word) ? "an " : "a ");
+  // "an MP3", "an Ogg", "an MKV", "a FLAC", "a WAV".
+  const article = (word) => (/^(A|E|I|O|U|MP|M4|MKV|MS)/.test(word) ? "an " : "a ");
 
   // What a sound file is, in words: "a FLAC file of 24-bit samples, 2
   // channels at 48000 Hz". `sound` is what the worker found in it.
@@ -425,7 +425,9 @@ var FdswaveOneCycle = (function () {
         ? "One cycle made of the whole note of " + what + ": its harmonics 1 to 31 at their levels over its " +
           "steady part, nothing above the 31st, in 64 samples at " + rate + " Hz (which play at its pitch), where " +
           "the chart's reading finds about " + reading.cycles + " cycles in its " + result.frames + " samples at " +
-          result.rate + " Hz: " + pitchWords(reading) + ". "
+          result.rate + " Hz: " + pitchWords(reading) + ". " +
+          (result.cycle ? "The exact cut of one cycle is from sample " + result.start + " (" +
+            seconds(result.start, result.rate) + ") on, " + result.cycle.length + " samples long. " : "")
         : result.whole
         ? "The whole of " + what + ", " + cycle.length + " samples (" + seconds(cycle.length, result.rate) +
           ") at " + result.rate + " Hz, taken as one cycle: the chart's reading finds no repetition in it, " +

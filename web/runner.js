@@ -75,15 +75,53 @@ var FdswaveRunner = (function () {
   async function run(factory, programName, fileName, file, size, onRead, readFirst, before) {
     // A file deleted since it was chosen comes here with size 0.
     if (file.size !== size) throw new Error(changedSize(file.size, size));
-    const wasmModule = await compile(factory);
-    // The file's samples come while the module's memory is made ready.
+    // The file's samples come while the module's instance is made ready, if
+    // it is not ready yet.
     const reading = readAhead(file, readFirst);
-    const out = [];
-    const err = [];
-    tidy();
-    let memory = spareMemory;
-    spareMemory = null;
+    let made = await takePrepared(factory, programName);
     bytesRead = 0;
+    try {
+      if (!made) {
+        tidy();
+        const memory = spareMemory;
+        spareMemory = null;
+        made = instantiate(factory, programName, await compile(factory), memory);
+        made = await made;
+      }
+      const module = made.module;
+      const fs = module.FS;
+      const workerfs = fs.filesystems.WORKERFS;
+      workerfs.stream_ops.read = (stream, buffer, offset, length, position) => {
+        const got = readFile(file, buffer, offset, length, position, onRead);
+        if (onRead) onRead(position + got, file.size);
+        return got;
+      };
+      fs.mkdir("/input");
+      fs.mount(workerfs, { blobs: [{ name: fileName, data: file }] }, "/input");
+      await reading;
+      const first = before ? before(module, "/input/" + fileName) : undefined;
+      const status = module.callMain(["/input/" + fileName]);
+      return { out: Uint8Array.from(made.out), err: Uint8Array.from(made.err), status: status, before: first };
+    } finally {
+      await reading;
+      if (ahead) {
+        ahead = null;
+        nudgeCollector();
+      }
+      giveBack(made && made.module, made ? made.memory : null);
+      // A memory grown large for a store that little was read into (a header
+      // that claims far more than the file holds) is mostly reserved, never
+      // touched: it is dropped, not zeroed for the next run, nor worth a new
+      // worker.
+      if (spareMemory && spareMemory.buffer.byteLength > KEEP_LIMIT && bytesRead < KEEP_LIMIT / 2) spareMemory = null;
+    }
+  }
+
+  // A fresh instance of `factory` run as `programName`, in `memory` (zeroed)
+  // where one is given: { module, memory, out, err }, the bytes that its
+  // standard output and error get.
+  async function instantiate(factory, programName, wasmModule, memory) {
+    const made = { module: null, memory: memory, out: [], err: [] };
     const options = {
       thisProgram: programName,
       noInitialRun: true,
@@ -98,10 +136,10 @@ var FdswaveRunner = (function () {
           module.FS.init(
             () => null,
             (byte) => {
-              if (byte !== null) out.push(byte);
+              if (byte !== null) made.out.push(byte);
             },
             (byte) => {
-              if (byte !== null) err.push(byte);
+              if (byte !== null) made.err.push(byte);
             }
           );
         },
@@ -109,47 +147,53 @@ var FdswaveRunner = (function () {
       print: () => {},
       printErr: () => {},
       instantiateWasm: (imports, receive) => {
-        memory = memoryAmong(imports);
+        made.memory = memoryAmong(imports);
         WebAssembly.instantiate(wasmModule, imports).then((instance) => receive(instance, wasmModule));
         return {};
       },
     };
     if (memory) options.wasmMemory = memory;
-    let module = null;
+    made.module = await factory(options);
+    return made;
+  }
+
+  // The instance's memory, kept for the next one: zeroed later, up to its
+  // heap's break.
+  function giveBack(module, memory) {
+    spareMemory = memory;
+    spareZeroed = false;
     try {
-      module = await factory(options);
-      const fs = module.FS;
-      const workerfs = fs.filesystems.WORKERFS;
-      workerfs.stream_ops.read = (stream, buffer, offset, length, position) => {
-        const got = readFile(file, buffer, offset, length, position, onRead);
-        if (onRead) onRead(position + got, file.size);
-        return got;
-      };
-      fs.mkdir("/input");
-      fs.mount(workerfs, { blobs: [{ name: fileName, data: file }] }, "/input");
-      await reading;
-      const first = before ? before(module, "/input/" + fileName) : undefined;
-      const status = module.callMain(["/input/" + fileName]);
-      return { out: Uint8Array.from(out), err: Uint8Array.from(err), status: status, before: first };
-    } finally {
-      await reading;
-      if (ahead) {
-        ahead = null;
-        nudgeCollector();
-      }
-      spareMemory = memory;
-      spareZeroed = false;
-      try {
-        spareUsed = module ? module._sbrk(0) >>> 0 : Infinity;
-      } catch (error) {
-        spareUsed = Infinity;
-      }
-      // A memory grown large for a store that little was read into (a header
-      // that claims far more than the file holds) is mostly reserved, never
-      // touched: it is dropped, not zeroed for the next run, nor worth a new
-      // worker.
-      if (memory && memory.buffer.byteLength > KEEP_LIMIT && bytesRead < KEEP_LIMIT / 2) spareMemory = null;
+      spareUsed = module ? module._sbrk(0) >>> 0 : Infinity;
+    } catch (error) {
+      spareUsed = Infinity;
     }
+  }
+
+  // Making an instance takes a few milliseconds (the module's own start, its
+  // file system's), which a file chosen while the worker waits need not wait
+  // for: once a run's memory is zeroed, the worker makes the next run's
+  // instance of the same module. { factory, programName, made } or null.
+  let prepared = null;
+
+  function prepare(factory, programName) {
+    if (prepared || !compiled.has(factory)) return;
+    tidy();
+    const memory = spareMemory;
+    spareMemory = null;
+    const made = compile(factory).then((wasmModule) => instantiate(factory, programName, wasmModule, memory));
+    prepared = { factory: factory, programName: programName, made: made.catch(() => null) };
+  }
+
+  // The prepared instance if it is of `factory` and `programName`; another
+  // one's memory is given back for a fresh instance (to be zeroed again).
+  async function takePrepared(factory, programName) {
+    if (!prepared) return null;
+    const { factory: of, programName: as, made } = prepared;
+    prepared = null;
+    const ready = await made;
+    if (ready && of === factory && as === programName) return ready;
+    if (ready) giveBack(ready.module, ready.memory);
+    return null;
   }
 
   // Each read of the browser's file costs a round trip to the browser's own
@@ -358,6 +402,6 @@ var FdswaveRunner = (function () {
     return JSON.parse(form);
   }
 
-  return { run: run, compile: compile, adopt: adopt, holdsLarge: holdsLarge, tidy: tidy,
+  return { run: run, compile: compile, adopt: adopt, holdsLarge: holdsLarge, tidy: tidy, prepare: prepare,
            readingOfFile: readingOfFile, readingOfSamples: readingOfSamples };
 })();

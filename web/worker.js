@@ -55,8 +55,11 @@
         let sound = null;
         if (result.status !== 0) {
           try {
-            sound = FdswaveSound.identify(FdswaveSound.fileReader(file), file.size);
-            if (sound) delete sound.layout;
+            sound = await FdswaveSound.identify(file);
+            if (sound) {
+              delete sound.layout;
+              delete sound.media;
+            }
           } catch (error) {
             sound = null; // what it is stays unsaid; its report is shown
           }
@@ -82,7 +85,9 @@
     } finally {
       const restart = FdswaveRunner.holdsLarge();
       postMessage({ type: "done", id: id, restart: restart });
-      if (!restart) FdswaveRunner.tidy();
+      // The next file's instance, made while this worker waits for it.
+      if (!restart && steps.includes("chart")) FdswaveRunner.prepare(createFdswaveChart, "fdswave-chart");
+      else if (!restart) FdswaveRunner.prepare(createFdswave, "fdswave");
     }
   }
 
@@ -156,6 +161,25 @@
     }
   }
 
+  // A name as a POSIX shell takes it: as it is where that is safe, else in
+  // single quotes.
+  const shellWord = (name) => (/^[A-Za-z0-9._\/+-]+$/.test(name) ? name : "'" + name.replace(/'/g, "'\\''") + "'");
+
+  // Why no cycle is made of a kind the media library reads but this
+  // browser's decoder does not take, and the line that makes a WAV of it
+  // (ffmpeg's -n: it never replaces a file of that name).
+  function cannotDecode(name, known) {
+    const dot = name.lastIndexOf(".");
+    const stem = dot > 0 ? name.slice(0, dot) : name;
+    const wav = stem + ".wav" === name ? stem + "-pcm.wav" : stem + ".wav";
+    const article = /^(A|E|I|O|U|MP|M4|MKV|MS)/.test(known.kind) ? "an " : "a ";
+    const what = article + known.kind + " file" + (known.codecName ? " (" + known.codecName + ")" : "");
+    const of = known.rate > 0 && known.channels > 0
+      ? " of " + known.channels + (known.channels === 1 ? " channel" : " channels") + " at " + known.rate + " Hz" : "";
+    return "This browser cannot decode " + name + ", " + what + of + ", so no cycle can be made of it here. " +
+      "ffmpeg makes a WAV of it that this page takes: ffmpeg -n -i " + shellWord(name) + " " + shellWord(wav);
+  }
+
   // Decodes the sound, mixes it to one channel of 16 bits (or takes one
   // channel), reads its cycles with the chart's own reading and cuts one out.
   // The result: { kind, rate, madeAt, resampled, channels, frames, short,
@@ -163,40 +187,43 @@
   async function make(message) {
     const { id, file, size, choice } = message;
     if (file.size !== size) throw new Error("it was changed or deleted since it was chosen: choose it again");
-    const read = FdswaveSound.fileReader(file);
     const said = (step, done, total) =>
       postMessage({ type: "making", id: id, step: step, done: done, total: total });
     said("decoding", 0, file.size);
-    const known = FdswaveSound.identify(read, file.size);
-    const plan = FdswaveSound.plan(read, file.size, known);
+    const known = await FdswaveSound.identify(file);
     const mix = FdswaveSound.mixer(choice);
     const result = { kind: known ? known.kind : null, rate: 0, madeAt: (known && known.madeAt) || 0,
                      containerRate: (known && known.rate) || 0, resampled: false, channels: 0, short: false,
                      by: "" };
     const onProgress = (done) => said("decoding", done, file.size);
-    if (plan && plan.layout) {
-      FdswaveSound.readPcm(read, plan.layout, mix, onProgress);
-      result.rate = plan.rate;
-      result.channels = plan.channels;
-      result.short = plan.layout.claimed > plan.layout.dataLength;
+    if (known && known.layout && known.layout.known) {
+      FdswaveSound.readPcm(FdswaveSound.fileReader(file), known.layout, mix, onProgress);
+      result.rate = known.rate;
+      result.channels = known.channels;
+      result.short = known.layout.claimed > known.layout.dataLength;
       result.by = "read";
     } else {
+      if (known && known.media && !known.canDecode) throw new Error(cannotDecode(file.name, known));
       let got = null;
-      if (plan) {
+      if (known && known.media) {
         try {
-          got = await FdswaveSound.decodePackets(plan, mix, onProgress, () => false);
-          result.by = "AudioDecoder";
-          result.short = Boolean(plan.cutShort && plan.cutShort());
+          got = await FdswaveSound.decodeMedia(known, mix, onProgress);
+          // PCM, u-law and A-law the library itself reads.
+          result.by = /^(pcm-|ulaw|alaw)/.test(known.codec) ? "read" : "AudioDecoder";
+          result.short = got.short;
         } catch (error) {
-          // Taken apart wrongly, or a codec this decoder lacks: the page's
-          // decoder tries the whole file.
+          // A decoder that gave up on it: the page's decoder tries the whole file.
           got = null;
           mix.reset();
         }
       }
       if (!got) {
         // The page decodes it at the container's rate where it is known.
-        got = await fromPage(id, (known && known.rate) || 0, mix);
+        got = await fromPage(id, (known && known.rate) || 0, mix).catch((error) => {
+          // A kind named here that no decoder of this browser takes.
+          throw known && known.kind && error.message.startsWith("This browser cannot decode")
+            ? new Error(cannotDecode(file.name, known)) : error;
+        });
         result.by = "decodeAudioData";
         result.resampled = !(known && known.rate > 0 && got.rate === known.rate);
       }
@@ -208,7 +235,6 @@
     }
     const { samples, energies, mixEnergy } = mix.result();
     result.frames = samples.length;
-    if (plan && plan.expectedFrames && samples.length + 4096 < plan.expectedFrames) result.short = true;
     const mean = energies.reduce((sum, e) => sum + e, 0) / Math.max(1, energies.length);
     result.cancels = choice === "mix" && energies.length > 1 && mean > 1e-6 * samples.length &&
       mixEnergy < CANCELS_BELOW * mean;

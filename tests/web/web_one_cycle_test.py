@@ -14,10 +14,13 @@ as MP3 is decoded at that rate and read at about its period. A file the
 browser cannot decode says so on its card; noise gets a plain "no cycle" on
 its own card, and no card is named for a cycle never made.
 
-Sound files: the header and drop area say what the page takes; M4A, WebM,
-MP4, AIFF and float WAV of a 48 kHz tone are said to be what they are and
-cut at the rate of their own container (an ADTS file, of no container read
-here, is said to be resampled); a 24-bit one-cycle export is taken whole,
+Sound files: the header and drop area say what the page takes; the tone at
+48 kHz as M4A, MP4, MOV, ADTS AAC, MPEG-TS, MP3, Ogg Vorbis and Opus, WebM
+Opus and Vorbis, MKV FLAC, u-law and A-law WAV, AIFF and float WAV is said to
+be what it is and cut at the rate of its own container, from the very sample
+where the chart's line cuts ffmpeg's decode of the same file (within 1); an
+AC-3 track and an IMA ADPCM WAV that the browser cannot decode are said to be
+so, with the ffmpeg line that makes a WAV of each, run here; a 24-bit one-cycle export is taken whole,
 its table within 1 of the 16-bit file's; channels in opposite phase are
 noticed and the left one alone gives a cycle; a quiet WAV says how few steps
 it uses and gives a gain line, which the test runs; a FLAC file cut at 31 %
@@ -287,6 +290,92 @@ def steps_of(definition):
     return max(entries) - min(entries) + 1
 
 
+FILE_RATE = "the rate in the file itself"
+OPUS_RATE = "Opus is always decoded at 48000 Hz"
+# Each kind, as sox or ffmpeg makes it of the 48 kHz tone: ["sox", options]
+# or [ffmpeg's options before the input, its options after it]; what its
+# card says it is; the words of its rate.
+KINDS = {
+    "t48.m4a": ([[], ["-c:a", "aac"]], "an M4A file (AAC), 2 channels at 48000 Hz", FILE_RATE),
+    "t48.mp4": ([["-f", "lavfi", "-i", "color=c=black:s=64x64:d=1"], ["-c:v", "libx264", "-c:a", "aac",
+                                                                       "-shortest"]],
+                "an MP4 file (AAC), 2 channels at 48000 Hz", FILE_RATE),
+    "t48.mov": ([[], ["-c:a", "aac"]], "a MOV file (AAC), 2 channels at 48000 Hz", FILE_RATE),
+    "t48.aac": ([[], ["-c:a", "aac", "-f", "adts"]], "an ADTS AAC file, 2 channels at 48000 Hz", FILE_RATE),
+    "t48.ts": ([[], ["-c:a", "aac", "-f", "mpegts"]], "an MPEG-TS file (AAC), 2 channels at 48000 Hz", FILE_RATE),
+    "t48.mp3": ([[], ["-c:a", "libmp3lame", "-b:a", "192k"]], "an MP3 file, 2 channels at 48000 Hz", FILE_RATE),
+    "t48.ogg": ([[], ["-c:a", "libvorbis"]], "an Ogg Vorbis file, 2 channels at 48000 Hz", FILE_RATE),
+    "t48.opus": ([[], ["-c:a", "libopus"]], "an Ogg Opus file, 2 channels at 48000 Hz", OPUS_RATE),
+    "t48.webm": ([[], ["-c:a", "libopus"]], "a WebM Opus file, 2 channels at 48000 Hz", OPUS_RATE),
+    "t48-vorbis.webm": ([[], ["-c:a", "libvorbis"]], "a WebM Vorbis file, 2 channels at 48000 Hz", FILE_RATE),
+    "t48.mkv": ([[], ["-c:a", "flac"]], "an MKV FLAC file, 2 channels at 48000 Hz", FILE_RATE),
+    "t48-ulaw.wav": ([[], ["-c:a", "pcm_mulaw"]], "a u-law WAV file, 2 channels at 48000 Hz", FILE_RATE),
+    "t48-alaw.wav": ([[], ["-c:a", "pcm_alaw"]], "an A-law WAV file, 2 channels at 48000 Hz", FILE_RATE),
+    "t48.aiff": (["sox"], "an AIFF file of 16-bit integer samples, 2 channels at 48000 Hz", FILE_RATE),
+    "t48-float.wav": (["sox", "-e", "floating-point", "-b", "32"],
+                      "a WAV file of 32-bit floating-point samples, 2 channels at 48000 Hz", FILE_RATE),
+}
+
+
+def ffmpeg_start(args, work, name):
+    """Where the chart's line cuts ffmpeg's decode of NAME, made 16-bit mono:
+    the sample the page's cut must start at."""
+    folder = os.path.join(work, "ffmpeg-" + name.replace(".", "-"))
+    os.mkdir(folder)
+    subprocess.run([args.ffmpeg, "-loglevel", "error", "-i", os.path.join(work, name), "-vn", "-ac", "1", "-c:a",
+                    "pcm_s16le", os.path.join(folder, "mono.wav")], check=True)
+    chart = subprocess.run([args.chart, "mono.wav"], cwd=folder, capture_output=True,
+                           check=True).stdout.decode("utf-8")
+    cycles = ElementTree.fromstring(chart).find("{http://www.w3.org/2000/svg}g[@id='cycles']")
+    if cycles is None:
+        return -1
+    words = shlex.split(cycles.get("data-recipe"))
+    return int(words[words.index("trim") + 1].rstrip("s"))
+
+
+# Kinds that this browser does not decode: what the card says each is.
+NOT_DECODED = {"t48-ac3.mkv": "an MKV AC-3 file, 2 channels at 48000 Hz",
+               "t48-adpcm.wav": "an IMA ADPCM WAV file, 2 channels at 48000 Hz"}
+
+
+def not_decoded(driver, args, work):
+    """AC-3 in MKV, which the media library reads, and IMA ADPCM WAV, which
+    nothing here reads: neither decodes in this browser. Each card says so and
+    gives the ffmpeg line that makes a WAV of it; the line, run as shown,
+    leaves a file of that name as it was, and otherwise makes a WAV of the
+    tone whose cycle the chart reads."""
+    for name, said in NOT_DECODED.items():
+        stem = name.rsplit(".", 1)[0]
+        wav = stem + ("-pcm.wav" if name.endswith(".wav") else ".wav")
+        error = card_text(card(driver, name), ".one-cycle .error") or ""
+        line = error.split("ffmpeg makes a WAV of it that this page takes: ")[-1]
+        check(error.startswith("This browser cannot decode %s, %s" % (name, said.replace(", 2 channels", " of 2 channels")))
+              and line == "ffmpeg -n -i %s %s" % (name, wav),
+              name + ": says that this browser cannot decode it, and gives the line that makes a WAV of it", error)
+        guarded = os.path.join(work, "guarded-" + stem)
+        fresh = os.path.join(work, "fresh-" + stem)
+        for folder in (guarded, fresh):
+            os.mkdir(folder)
+            shutil.copy(os.path.join(work, name), folder)
+        with open(os.path.join(guarded, wav), "wb") as out:
+            out.write(b"the user's own")
+        words = shlex.split(line)
+        refused = subprocess.run([args.ffmpeg] + words[1:], cwd=guarded, capture_output=True,
+                                 stdin=subprocess.DEVNULL)
+        with open(os.path.join(guarded, wav), "rb") as kept:
+            check(refused.returncode != 0 and kept.read() == b"the user's own",
+                  name + ": its line leaves a file of the name it writes as it was")
+        subprocess.run([args.ffmpeg] + words[1:], cwd=fresh, capture_output=True, stdin=subprocess.DEVNULL,
+                       check=True)
+        subprocess.run([args.sox, "-D", wav, "-b", "16", "-c", "1", "mono.wav"], cwd=fresh, check=True)
+        chart = subprocess.run([args.chart, "mono.wav"], cwd=fresh, capture_output=True, check=True).stdout.decode()
+        cycles = ElementTree.fromstring(chart).find("{http://www.w3.org/2000/svg}g[@id='cycles']")
+        words = shlex.split(cycles.get("data-recipe")) if cycles is not None else []
+        period = int(words[words.index("trim") + 2].rstrip("s")) if "trim" in words else 0
+        check(108 <= period <= 110,
+              name + ": the WAV its line makes reads as the tone, cycles of %d samples" % period)
+
+
 def sound_cards(driver, args, work, downloads, axe):
     """Sound files of every kind: what each is, the rate its container says,
     a cycle of one-cycle exports, channels that cancel, quiet sounds, a file
@@ -299,16 +388,15 @@ def sound_cards(driver, args, work, downloads, axe):
     # 108.8 samples, read at the container's own rate (a false MP3 frame in
     # an MP4 once gave 32000 or 8000 Hz, and cuts of 73 or 24 samples).
     sox("-n", "-r", "48000", "-b", "16", "-c", "2", "t48.wav", "synth", "1", "sine", "441", "gain", "-3")
-    ffmpeg("-i", "t48.wav", "-c:a", "aac", "t48.m4a")
-    ffmpeg("-i", "t48.wav", "-c:a", "libopus", "t48.webm")
-    ffmpeg("-f", "lavfi", "-i", "color=c=black:s=64x64:d=1", "-i", "t48.wav", "-c:v", "libx264", "-c:a", "aac",
-           "-shortest", "t48.mp4")
-    sox("t48.wav", "t48.aiff")
-    sox("t48.wav", "-e", "floating-point", "-b", "32", "t48-float.wav")
-    # A sound of no container whose rate this page reads: the browser
-    # resamples it, and the page says so.
-    sox("t48.wav", "-r", "44100", "t44.wav")
-    ffmpeg("-i", "t44.wav", "-c:a", "aac", "-f", "adts", "t44.aac")
+    for name, (words, _, _) in KINDS.items():
+        if words[0] == "sox":
+            sox("t48.wav", *words[1:], name)
+        else:
+            ffmpeg(*words[0], "-i", "t48.wav", *words[1], name)
+    # A codec the browser does not decode, in a container that is read, and
+    # a WAV of a format that nothing here reads.
+    ffmpeg("-i", "t48.wav", "-c:a", "ac3", "t48-ac3.mkv")
+    ffmpeg("-i", "t48.wav", "-c:a", "adpcm_ima_wav", "t48-adpcm.wav")
     # One cycle as a synth exports it: 24 bits, 200 samples, full scale.
     sox("-n", "-r", "48000", "-b", "24", "-c", "1", "export.wav", "synth", "200s", "sawtooth", "240")
     sox("export.wav", "-b", "16", "export16.wav")
@@ -331,15 +419,7 @@ def sound_cards(driver, args, work, downloads, axe):
     check(all(word in header for word in ("FLAC", "MP3", "Ogg", "M4A", "WebM", "AIFF", "WAV of any kind"))
           and all(word in drop for word in (".flac", ".mp3", ".ogg", ".m4a", ".webm", ".aiff", ".wav")),
           "the header and the drop area say what the page takes", header + "\n" + drop)
-    kinds = {"t48.m4a": ("an M4A file (AAC), 2 channels at 48000 Hz", "the rate in the file itself"),
-             "t48.webm": ("a WebM Opus file, 2 channels at 48000 Hz", "Opus is always decoded at 48000 Hz"),
-             "t48.mp4": ("an MP4 file (AAC), 2 channels at 48000 Hz", "the rate in the file itself"),
-             "t48.aiff": ("an AIFF file of 16-bit integer samples, 2 channels at 48000 Hz",
-                          "the rate in the file itself"),
-             "t48-float.wav": ("a WAV file of 32-bit floating-point samples, 2 channels at 48000 Hz",
-                               "the rate in the file itself"),
-             "t44.aac": (None, "its own rate was not found in it, so the browser resampled it to 48000 Hz")}
-    names = list(kinds) + ["export.wav", "opposite.wav", "quiet.wav", "short.flac"]
+    names = list(KINDS) + list(NOT_DECODED) + ["export.wav", "opposite.wav", "quiet.wav", "short.flac"]
     driver.find_element(By.ID, "files").send_keys("\n".join(path(name) for name in names))
     browser.wait_settled(driver)
     for name in names:
@@ -357,9 +437,10 @@ def sound_cards(driver, args, work, downloads, axe):
             check(steps_of(raised) >= 60 and steps_of(card_text(item, "pre.definition")) <= 12,
                   "quiet.wav: that line's file uses %d of the 64 steps, where it used %d"
                   % (steps_of(raised), steps_of(card_text(item, "pre.definition"))))
-        elif name in kinds and kinds[name][0]:
+        elif name in KINDS or name in NOT_DECODED:
             what = card_text(item, ".what") or ""
-            check("sound" in item.get_attribute("class") and what.startswith(name + " is " + kinds[name][0]),
+            said = KINDS[name][1] if name in KINDS else NOT_DECODED[name]
+            check("sound" in item.get_attribute("class") and what.startswith(name + " is " + said),
                   name + ": its card says what it is", what)
         if not make:
             check(name == "quiet.wav" and not make, name + ": offers Make one cycle")
@@ -369,14 +450,19 @@ def sound_cards(driver, args, work, downloads, axe):
         wait_for(lambda: len(driver.find_elements(By.CSS_SELECTOR, "#waves > li")) > before
                  or card_text(item, ".one-cycle .error") or card_text(item, ".one-cycle .no-cycle"), 60)
     browser.wait_settled(driver)
-    for name in kinds:
+    for name, (_, _, rate_words) in KINDS.items():
         made = cycle_of(driver, name)
         origin = card_text(made, ".made-from") or "" if made else ""
         cut = card_text(made, ".cut-note") or "" if made else ""
         length = made_period(cut)
-        check(made is not None and ("at 48000 Hz (" + kinds[name][1]) in origin and 108 <= length <= 110,
-              "%s: decoded at 48000 Hz (%s), read at a period of %s samples" % (name, kinds[name][1], length),
+        start = int(cut.split("from sample ")[1].split(" ")[0]) if "from sample " in cut else -99
+        want = ffmpeg_start(args, work, name)
+        check(made is not None and ("at 48000 Hz (" + rate_words) in origin and 108 <= length <= 110
+              and abs(start - want) <= 1,
+              "%s: decoded at 48000 Hz (%s), read at a period of %s samples, its exact cut from sample %d, where "
+              "ffmpeg's decode of it is cut from sample %d" % (name, rate_words, length, start, want),
               origin + "\n" + cut)
+    not_decoded(driver, args, work)
     made = card(driver, "export-cycle.wav")
     note = card_text(made, ".cut-note") or "" if made else ""
     definition = card_text(made, "pre.definition") or "{}" if made else "{}"

@@ -33,8 +33,8 @@ listing="$(cd "$top" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)"
 mapfile -t examples < <(tail -n +2 "$source_dir/examples/list.tsv" | cut -f 1)
 expected_listing="$({
     printf '%s\n' CHANGELOG.txt LICENSE.txt README.txt examples fdswave-chart.exe fdswave-drop.exe \
-        fdswave.exe page page/app.js page/converter.js page/index.html page/one_cycle.js page/play.js \
-        page/reports.js page/style.css "examples/${examples[0]}.svg"
+        fdswave.exe page page/app.js page/converter.js page/index.html page/mediabunny-LICENSE.txt \
+        page/one_cycle.js page/play.js page/reports.js page/style.css "examples/${examples[0]}.svg"
     for example in "${examples[@]}"; do printf 'examples/%s.txt\nexamples/%s.wav\n' "$example" "$example"; done
 } | LC_ALL=C sort)"
 [[ "$listing" == "$expected_listing" ]] || fail "the zip holds:
