@@ -3,7 +3,8 @@
 -- of its level, headings of levels 1 and 2 underlined, a link to a section
 -- named by that section's title, a web link followed by its address, pictures
 -- left out, the file names of the field `names` ("README.md=README.txt,...")
--- as the reader has them, the words of `windows_words` in Windows' terms, and
+-- as the reader has them, the words of `windows_words` and the code of
+-- `windows_code` in Windows' terms, and
 -- a changelog's "[Unreleased]" section left out.
 local stringify = pandoc.utils.stringify
 
@@ -116,6 +117,12 @@ local windows_words = {
   { from = "(ls, or dir on Windows, lists them);", to = "(dir lists them);" },
 }
 
+-- Code of the sources as the Windows programs print it: the usage report
+-- names the program by its file name, extension included.
+local windows_code = {
+  ["*** Usage: fdswave wave_file"] = "*** Usage: fdswave.exe wave_file",
+}
+
 -- `inlines` with each run of the words of a `from` (separated by spaces or
 -- line breaks) replaced by the words of its `to`.
 local function in_windows_words(inlines)
@@ -166,7 +173,7 @@ local elements = {
     return el
   end,
   Code = function(el)
-    el.text = renamed(el.text)
+    el.text = windows_code[el.text] or renamed(el.text)
     return el
   end,
   Image = function()

@@ -4,8 +4,10 @@
 # bundled examples (one named in upper case, beside a file that is no wave),
 # and compares its output with the examples' expected texts renumbered; then
 # with a file that is refused, and on an empty folder, where it must fail,
-# say why and leave an older waves.mml as it was; in each SHELL (by default
-# sh): zsh, the Mac's shell, stops a loop over a pattern that matches nothing.
+# say why and write no waves.mml; beside an older waves.mml, which it must
+# keep byte for byte, saying so, also when that file appears only while the
+# loop runs; in each SHELL (by default sh): zsh, the Mac's shell, stops a
+# loop over a pattern that matches nothing.
 #   batch_recipe_test.sh MANUAL EXAMPLES_DIR FDSWAVE_DIR [SHELL...]
 # (the README beside the manual)
 set -euo pipefail
@@ -47,20 +49,44 @@ for txt in "$examples"/*.txt; do
 done >"$dir/expected.mml"
 (cd "$dir" && "$shell" loop.sh)
 cmp "$dir/waves.mml" "$dir/expected.mml" || { echo "$shell: waves.mml is not the examples' tables numbered"; exit 1; }
-[[ ! -e "$dir/waves.mml.new" ]] || { echo "$shell: the loop left waves.mml.new"; exit 1; }
+[[ "$(ls "$dir/waves.mml"*)" == "$dir/waves.mml" ]] || { echo "$shell: the loop left $(ls "$dir/waves.mml"*)"; exit 1; }
 
-# Fails at STEP, with an older waves.mml that must stay, and standard error
-# EXPECTED.
-fails() { # STEP EXPECTED
-    printf 'older\n' >"$dir/waves.mml"
+# Fails at STEP with standard error EXPECTED; with OLDER, beside an older
+# waves.mml that must keep its bytes, else making none.
+fails() { # STEP EXPECTED [OLDER]
+    rm -f "$dir/waves.mml"
+    [[ -z "${3:-}" ]] || printf '%s' "$3" | tee "$dir/older" >"$dir/waves.mml"
     if (cd "$dir" && "$shell" loop.sh 2>"$dir/err"); then
         echo "$shell: $1: the loop did not fail"
         exit 1
     fi
-    [[ "$(cat "$dir/waves.mml")" == older ]] || { echo "$shell: $1: the loop changed waves.mml"; exit 1; }
-    [[ ! -e "$dir/waves.mml.new" ]] || { echo "$shell: $1: the loop left waves.mml.new"; exit 1; }
+    if [[ -n "${3:-}" ]]; then
+        cmp -s "$dir/older" "$dir/waves.mml" || { echo "$shell: $1: the loop changed waves.mml"; exit 1; }
+    else
+        [[ ! -e "$dir/waves.mml" ]] || { echo "$shell: $1: the loop made waves.mml"; exit 1; }
+    fi
+    [[ "$(ls "$dir" | grep -c '^waves\.mml')" == "$([[ -n "${3:-}" ]] && echo 1 || echo 0)" ]] ||
+        { echo "$shell: $1: the loop left $(ls "$dir")"; exit 1; }
     cmp - "$dir/err" <<<"$2" || { echo "$shell: $1: standard error is: $(cat "$dir/err")"; exit 1; }
 }
+there_already="waves.mml is there already: nothing converted (rename or move it first)"
+fails "an older waves.mml" "$there_already" $'older\r\n\n'
+# An older waves.mml that appears while the loop converts (made here by the
+# first conversion) is kept too: the shell refuses to write over it.
+mkdir -p "$dir/late"
+cat >"$dir/late/fdswave" <<LATE
+#!/bin/sh
+[ -e "$dir/waves.mml" ] || printf 'made meanwhile' >"$dir/waves.mml"
+exec "$fdswave_dir/fdswave" "\$@"
+LATE
+chmod +x "$dir/late/fdswave"
+rm -f "$dir/waves.mml"
+if (cd "$dir" && PATH="$dir/late:$PATH" "$shell" loop.sh 2>"$dir/err"); then
+    echo "$shell: a waves.mml made meanwhile: the loop did not fail"
+    exit 1
+fi
+[[ "$(cat "$dir/waves.mml")" == 'made meanwhile' && -s "$dir/err" ]] ||
+    { echo "$shell: a waves.mml made meanwhile: it holds $(cat "$dir/waves.mml"), standard error: $(cat "$dir/err")"; exit 1; }
 printf 'RIFX' >"$dir/waves/zz-bad.wav"
 fails "a refused file" $'waves/zz-bad.wav:\nLINE_NO: 63\n*** Invalid file: zz-bad.wav'
 rm "$dir"/waves/*.[Ww][Aa][Vv]
@@ -69,4 +95,5 @@ rm "$dir"/waves/*
 fails "an empty folder" "waves/ holds no .wav file: nothing converted"
 done
 echo "in ${shells[*]}, the batch loop numbered $n definitions (.wav in any case, through the README's PATH line);" \
-    "it stopped at a refused file and at a folder without waves, writing nothing"
+    "it stopped at a refused file and at a folder without waves, writing nothing, and kept an older waves.mml," \
+    "there before it ran or made while it ran"

@@ -95,7 +95,8 @@ $usr_local" || fail "$name: the mac-usr-local lines failed"
     session "$home/elsewhere" -c "$export_line
 ${blocks[batch-posix]}" || fail "$name: the batch loop failed"
     cmp -s "$home/elsewhere/waves.mml" "$dir/expected.mml" || fail "$name: waves.mml is not the examples' tables numbered"
-    rm "$home/elsewhere/waves"/*
+    # (The loop never replaces a waves.mml: the one it made goes first.)
+    rm "$home/elsewhere/waves"/* "$home/elsewhere/waves.mml"
     if err="$(session "$home/elsewhere" -c "$export_line
 ${blocks[batch-posix]}" 2>&1)"; then
         fail "$name: the batch loop took an empty folder"

@@ -9,8 +9,10 @@
 # program before the prompt; the zip named with its version; and no file named
 # that is not in the zip (a file of the source tree, a program or text of the
 # kinds the zip holds, or a sound, picture or definition file that is not one
-# of the reader's own). CHANGELOG.txt: every release of CHANGELOG.md, newest
-# first.
+# of the reader's own); no command or name broken across lines; the usage
+# report as fdswave.exe prints it; where the fixes are listed, which need sox
+# and which ffmpeg, and where a Windows user gets them. CHANGELOG.txt: every
+# release of CHANGELOG.md, newest first.
 #   readme_text_test.sh ZIP VERSION SOURCE_DIR
 set -euo pipefail
 zip="$(realpath "$1")"
@@ -108,6 +110,42 @@ for phrase in 'fdswave-drop.exe' 'Opening a prompt' 'set "PATH=' 'cmd /c "fdswav
     fi
 done
 grep -qF '*** Usage: fdswave.exe wave_file' readme.txt || fail "the usage line does not show fdswave.exe"
+# The reports' list too names the program as it prints itself on Windows.
+grep -qxF -- '-   48 *** Usage: fdswave.exe wave_file: fdswave was started without the name' readme.txt &&
+    ! grep -nF '*** Usage: fdswave wave_file' readme.txt || fail "the reports' list does not show fdswave.exe's usage line"
+# Where the fixes are listed: which fix needs sox and which ffmpeg, neither
+# in Windows or the zip, and where a Windows user gets each; then the list,
+# where each line of sox or ffmpeg starts with the program's name, as that
+# sentence has it.
+reports_intro="$(awk '/^Failure reports$/ { on = 1 } on && /^-   48 / { exit } on' readme.txt | tr '\n' ' ' | tr -s ' ')"
+for phrase in 'A fix whose line starts with sox needs sox, and one whose line starts with ffmpeg needs ffmpeg' \
+    'neither comes with Windows or with this zip' 'https://sourceforge.net/projects/sox/files/sox/' \
+    'sox-14.4.2-win32.zip' 'https://ffmpeg.org/download.html' 'ffmpeg.exe' 'on the search path'; do
+    [[ "$reports_intro" == *"$phrase"* ]] || fail "the failure reports do not say, before their list: $phrase"
+done
+report_commands="$(awk '/^<!-- reports:/ { on = 1; next } on && !/^(- |  )/ { exit } on' manual.md |
+    { grep -o '`[^`]*`' || true; } | tr -d '`' | grep -wE 'sox|ffmpeg' || true)"
+[[ -n "$report_commands" ]] || fail "no sox or ffmpeg line among the reports' fixes: the check saw nothing"
+while IFS= read -r command; do
+    [[ -z "$command" || "$command" == 'sox '* || "$command" == 'ffmpeg '* ]] ||
+        fail "a fix's line of sox or ffmpeg does not start with its name: $command"
+done <<<"$report_commands"
+# No command or name broken across lines: each code span of the manual that
+# README.txt holds (its lines joined) stands whole on one of its lines.
+python3 - manual.md readme.txt <<'PY' || fail "a command or a name is broken across lines (above)"
+import re, sys
+manual, text = (open(path, encoding="utf-8").read() for path in sys.argv[1:])
+prose = re.sub(r"^ *```.*?^ *```", "", manual, flags=re.S | re.M)
+spans = {span for span in re.findall(r"`([^`\n]+)`", prose.replace("\n", " ")) if " " in span.strip()}
+lines = text.split("\n")
+joined = " ".join(line.strip() for line in lines)
+broken = sorted(span for span in spans if span in joined and not any(span in line for line in lines))
+for span in broken:
+    print("broken across lines: " + span)
+seen = sum(1 for span in spans if span in joined)
+print("%d code spans with spaces in README.txt, %d broken" % (seen, len(broken)))
+sys.exit(1 if broken or seen == 0 else 0)
+PY
 # No PowerShell line, which nothing here can run; no POSIX path for a
 # Windows reader; no code span joined across a line into a run of spaces.
 ! grep -nE '^ *& |Set-Content|\$env:|^ *```powershell' readme.txt || fail "README.txt holds a PowerShell line"
@@ -124,7 +162,7 @@ grep -qF '(dir lists them)' readme.txt || fail "report 54's fix is not in Window
 grep -qx '    fdswave examples\\sine100.wav' readme.txt || fail "no line converts examples\\sine100.wav"
 grep -qxF "    set \"PATH=%USERPROFILE%\\Downloads\\$top;%PATH%\"" readme.txt ||
     fail "the PATH line does not name %USERPROFILE%\\Downloads\\$top"
-grep -qF 'as the batch loop numbers them' readme.txt && ! grep -qE '^ +for /f .*%%f in .*\.wav' readme.txt &&
+grep -qF 'as the batch loop numbers them' readme.txt && ! grep -qE '^ +for %%[a-z] in \(waves\\\*\.wav\)' readme.txt &&
     fail "README.txt speaks of the batch loop but has none for cmd"
 ! grep -nE "Can't allocate +memory" readme.txt | grep -vF "Can't allocate memory" ||
     fail "a code span joined across a line"
@@ -159,6 +197,7 @@ named="$(wc -l <named.txt)"
 while IFS= read -r word; do
     case "$word" in
     cmd.exe | powershell.exe | pwsh.exe | explorer.exe | notepad.exe) ;; # Windows' own
+    ffmpeg.exe) ;; # of the ffmpeg that the fixes name, and say where to get
     *) fail "README.txt names $word, which is not in the zip" ;;
     esac
 done < <(grep -vxFf zip.txt named.txt || true)

@@ -158,15 +158,17 @@ done
 # search path: every .wav file of waves\ (not Song.wave, which Windows'
 # short names let *.wav match) in the order of the names, numbered, into
 # waves.mml with CR LF line ends; a name with % & ! and a space among them. At
-# a refused file: its name and report, errorlevel 1, the older waves.mml kept,
-# no file left. An empty folder: the message and errorlevel 1.
+# a refused file: its name and report, errorlevel 1, no waves.mml, no file
+# left. An empty folder: the message and errorlevel 1. Beside an older
+# waves.mml, or a folder waves.mml.parts: it says so, converts nothing,
+# leaves errorlevel 1 and keeps their bytes.
 loop="$(block batch-cmd)"
 [[ -n "$loop" ]] || fail "no batch-cmd block in $readme"
-for case in converts refused empty; do
+there_already=' is there already: nothing converted (rename or move it first)'
+for case in converts refused empty older parts; do
     work="$dir/loop-$case"
     mkdir -p "$work/waves"
     printf '%s\r\n' "$loop" >"$work/waves.bat"
-    printf 'older\r\n' >"$work/waves.mml"
     expected=""
     if [[ "$case" != empty ]]; then
         cp "$examples/sine100.wav" "$work/waves/100% r&b! one.wav"
@@ -180,28 +182,48 @@ for case in converts refused empty; do
         done
     fi
     [[ "$case" != refused ]] || printf 'RIFX' >"$work/waves/sine-bad.wav"
+    # Bytes that a rewrite would change: no line end at the end, a lone CR.
+    [[ "$case" != older ]] || printf 'older\r\n@FM00 =\rmine' >"$work/waves.mml"
+    if [[ "$case" == parts ]]; then
+        mkdir "$work/waves.mml.parts"
+        printf 'mine' >"$work/waves.mml.parts/0.txt"
+    fi
+    (cd "$work" && find . -path ./waves.bat -prune -o -type f -print0 | sort -z | xargs -0 sha256sum) >"$work.before"
     { printf '%s\r\n' '@echo off' "set \"PATH=$(windows_path "$tools");%PATH%\"" 'call waves.bat' \
         'echo errorlevel=%errorlevel%'; } >"$work/run.bat"
     (cd "$work" && "$wine" cmd /c run.bat) >"$work.out" 2>"$work.err" || true
     rm "$work/run.bat"
+    want_files=$'waves\nwaves.bat'
     case "$case" in
     converts)
+        want_files+=$'\nwaves.mml'
         grep -qx 'errorlevel=0'$'\r' "$work.out" || fail "loop: not errorlevel=0: $(cat "$work.out" "$work.err")"
         cmp -s "$work/waves.mml" <(printf '%s' "$expected" | crlf) ||
             fail "loop: waves.mml is not the three tables numbered: $(cat "$work/waves.mml" "$work.err")" ;;
     refused)
         grep -qx 'errorlevel=1'$'\r' "$work.out" || fail "loop refused: not errorlevel=1: $(cat "$work.out")"
-        [[ "$(cat "$work/waves.mml")" == $'older\r' ]] || fail "loop refused: the older waves.mml changed"
         for line in 'waves\sine-bad.wav:' 'LINE_NO: 63' '*** Invalid file: sine-bad.wav'; do
             grep -qxF "$line"$'\r' "$work.err" || fail "loop refused: \"$line\" not shown: $(cat "$work.err")"
         done ;;
     empty)
         grep -qx 'errorlevel=1'$'\r' "$work.out" || fail "loop empty: not errorlevel=1: $(cat "$work.out")"
         grep -qxF 'waves\ holds no .wav file: nothing converted'$'\r' "$work.err" ||
-            fail "loop empty: the message was not shown: $(cat "$work.err")"
-        [[ "$(cat "$work/waves.mml")" == $'older\r' ]] || fail "loop empty: the older waves.mml changed" ;;
+            fail "loop empty: the message was not shown: $(cat "$work.err")" ;;
+    older | parts)
+        name=waves.mml
+        [[ "$case" == older ]] || name=waves.mml.parts
+        want_files+=$'\n'"$name"
+        grep -qx 'errorlevel=1'$'\r' "$work.out" || fail "loop beside $name: not errorlevel=1: $(cat "$work.out")"
+        cmp -s "$work.err" <(printf '%s%s\r\n' "$name" "$there_already") ||
+            fail "loop beside $name: it said: $(cat "$work.err")" ;;
     esac
-    [[ "$(ls "$work")" == $'waves\nwaves.bat\nwaves.mml' ]] || fail "loop $case: $work holds $(ls "$work")"
+    # Every file that was there keeps its bytes: those of the waves, and an
+    # older waves.mml and waves.mml.parts.
+    (cd "$work" && find . -path ./waves.bat -prune -o -type f -print0 | sort -z | xargs -0 sha256sum) >"$work.after"
+    [[ "$case" != converts ]] || sed -i '/ [.]\/waves[.]mml$/d' "$work.after"
+    cmp -s "$work.before" "$work.after" ||
+        fail "loop $case: files that were there changed: $(diff "$work.before" "$work.after")"
+    [[ "$(ls "$work")" == "$want_files" ]] || fail "loop $case: $work holds $(ls "$work")"
 done
 
 # The save line's refusal of a file of a non-ASCII name, on a console of code
@@ -239,4 +261,4 @@ fi
 if ((failures)); then
     exit 1
 fi
-echo "at Wine's cmd prompt and in a batch file the manual's save lines replaced the result on success, kept it on a refusal with the report shown and errorlevel 1, and left no .new file; its batch loop numbered the waves of a folder, and stopped at a refused file and at an empty folder"
+echo "at Wine's cmd prompt and in a batch file the manual's save lines replaced the result on success, kept it on a refusal with the report shown and errorlevel 1, and left no .new file; its batch loop numbered the waves of a folder, stopped at a refused file and at an empty folder, and kept an older waves.mml and waves.mml.parts byte for byte"
