@@ -215,11 +215,16 @@ double parabola_bottom(double before, double at, double after) {
 }
 
 std::vector<Dip> dips_of(const std::vector<double>& difference, std::uint32_t longest_period,
-                         double limit) {
+                         double limit, double rise) {
+    const auto rises_before = [&difference, rise](std::uint32_t lag) {
+        const auto from = difference.begin() + lag / 2;
+        return rise <= 0 ||
+               *std::max_element(from, difference.begin() + lag) >= difference[lag] + rise;
+    };
     std::vector<Dip> dips;
     for (std::uint32_t lag = 2; lag <= longest_period; ++lag) {
         if (difference[lag] < limit && difference[lag] <= difference[lag - 1] &&
-            difference[lag] < difference[lag + 1]) {
+            difference[lag] < difference[lag + 1] && rises_before(lag)) {
             dips.push_back(
                 {lag, parabola_depth(difference[lag - 1], difference[lag], difference[lag + 1])});
         }
@@ -250,7 +255,8 @@ WindowReading read_window(const WaveData& wave, std::uint32_t from, const Window
     const std::vector<double> difference = normalised_difference(
         wave, from, plan.window_samples, plan.longest_period + 1, turns, reading.energy);
     for (const double limit : {DIP_LIMIT, WEAK_DIP_LIMIT}) {
-        const std::vector<Dip> dips = dips_of(difference, plan.longest_period, limit);
+        const double rise = limit == DIP_LIMIT ? 0 : WEAK_DIP_RISE;
+        const std::vector<Dip> dips = dips_of(difference, plan.longest_period, limit, rise);
         const std::size_t wins = winning_dip(dips, limit);
         if (wins < dips.size()) {
             const std::uint32_t lag = dips[wins].lag;
@@ -302,6 +308,10 @@ std::vector<WindowReading> agreement(const std::vector<WindowReading>& read, std
     if (!vouched || !enough_windows(agreeing.size(), placed)) {
         return {};
     }
+    // The weak ones have vouched for the period; the firm ones measure it.
+    agreeing.erase(std::remove_if(agreeing.begin(), agreeing.end(),
+                                  [](const WindowReading& window) { return !window.firm; }),
+                   agreeing.end());
     return agreeing;
 }
 

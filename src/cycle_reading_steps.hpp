@@ -107,6 +107,11 @@ std::vector<std::uint32_t> window_starts(const SoundingPart& part, std::uint32_t
 // (step 4), and only beside a firm one.
 constexpr double DIP_LIMIT = 0.1;
 constexpr double WEAK_DIP_LIMIT = 0.3;
+// A weak dip must also stand out: between half its lag and it the
+// difference rises WEAK_DIP_RISE above it. A note is unlike itself half a
+// period on; a tone in loud noise dips at random at short lags, where the
+// difference is flat at the noise's share.
+constexpr double WEAK_DIP_RISE = 0.5;
 // Among the dips, the first wins unless a later one is far deeper: its depth
 // times DEEPER_MULTIPLE_RATIO, plus DEEPER_MULTIPLE_SLACK, still under the
 // first's. A loud partial dips at a part of the period, far shallower than
@@ -138,9 +143,10 @@ struct Dip {
 };
 
 // The dips of `difference` under `limit` at lags 2 to `longest_period` (it
-// holds one more).
+// holds one more), each with a rise of at least `rise` before it (from half
+// its lag).
 std::vector<Dip> dips_of(const std::vector<double>& difference, std::uint32_t longest_period,
-                         double limit = DIP_LIMIT);
+                         double limit = DIP_LIMIT, double rise = 0);
 
 // The index of the dip that wins among `dips` (all under `limit`), or
 // dips.size() when there is none.
@@ -179,9 +185,11 @@ std::vector<WindowReading> agreeing_windows(const std::vector<WindowReading>& re
 // Whether `count` windows are at least half of the `placed`.
 bool enough_windows(std::size_t count, std::size_t placed);
 
-// The agreeing windows of those `read` of `placed`: of the firm ones where
-// enough agree, else of all where enough agree and one of them is firm;
-// empty when neither.
+// The agreeing windows of those `read` of `placed`, the firm ones that the
+// period and the cut come from: of the firm ones where enough agree; else,
+// where enough of all agree and one of them is firm, the firm ones of those
+// (a weak window's dip is too shallow to place the period well); empty when
+// neither.
 std::vector<WindowReading> agreement(const std::vector<WindowReading>& read, std::size_t placed);
 
 // 5. The steadiest.

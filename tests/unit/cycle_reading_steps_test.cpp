@@ -122,11 +122,18 @@ TEST(CycleReadingSteps, WhichDipWins) {
         {"a loud third partial", {{67, 0.095}, {133, 0.09}, {200, 0.005}}, 2},
         // A deep later multiple: a fifth repeats at twice its lower note.
         {"a deep later multiple", {{50, 0.099}, {100, 0.08}, {200, 0.002}, {400, 0.002}}, 2},
+        // Near dips, within 2 % of the winner, are one period read twice (a
+        // low piano string): the deepest of them.
+        {"near dips", {{1590, 0.054}, {1606, 0.054}, {1617, 0.05}, {3200, 0.04}}, 2},
+        {"a deeper dip 3 % on is not near", {{100, 0.05}, {103, 0.01}}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(winning_dip(c.dips), c.dips.empty() ? 0 : c.wins);
     }
+    // Weak dips, under 0.3: the same rule from 0.3 down.
+    EXPECT_EQ(winning_dip({{100, 0.25}, {200, 0.2}}, WEAK_DIP_LIMIT), 0u);
+    EXPECT_EQ(winning_dip({{100, 0.29}, {200, 0.05}}, WEAK_DIP_LIMIT), 1u);
 }
 
 // Tones made of partials (harmonic number, share of LEVEL) at `period`
@@ -212,6 +219,79 @@ TEST(CycleReadingSteps, WhichWindowsAgree) {
     EXPECT_FALSE(enough_windows(5, 12));
     EXPECT_TRUE(enough_windows(1, 1));
     EXPECT_FALSE(enough_windows(0, 1));
+}
+
+WindowReading weak_at(std::uint32_t from, double period) {
+    WindowReading window = window_at(from, period, 0.2);
+    window.firm = false;
+    return window;
+}
+
+std::vector<std::uint32_t> starts_of(const std::vector<WindowReading>& windows) {
+    std::vector<std::uint32_t> starts;
+    for (const WindowReading& window : windows) {
+        starts.push_back(window.from);
+    }
+    return starts;
+}
+
+TEST(CycleReadingSteps, WeakWindowsCountBesideAFirmOne) {
+    const auto firm_at = [](std::uint32_t from, double period) {
+        WindowReading window = window_at(from, period);
+        window.firm = true;
+        return window;
+    };
+    const struct {
+        const char* name;
+        std::vector<WindowReading> read;
+        std::vector<std::uint32_t> agreeing;
+    } cases[] = {
+        // Enough firm windows: the weak ones do not count.
+        {"firm enough",
+         {firm_at(0, 100), firm_at(1, 100.2), weak_at(2, 100.1), firm_at(3, 99.9), weak_at(4, 150)},
+         {0, 1, 3}},
+        // Too few firm ones: enough agree, vouched for by a firm one, which
+        // alone measures the period.
+        {"a breathy note",
+         {weak_at(0, 100), firm_at(1, 100.2), weak_at(2, 100.1), weak_at(3, 99.9), weak_at(4, 150)},
+         {1}},
+        {"too few agree",
+         {weak_at(0, 100), firm_at(1, 100.2), weak_at(2, 140), weak_at(3, 141), weak_at(4, 150)},
+         {}},
+        // No firm one: nothing, however well the weak ones agree.
+        {"all weak", {weak_at(0, 100), weak_at(1, 100), weak_at(2, 100), weak_at(3, 100)}, {}},
+        // The firm one does not agree with the weak ones: nothing.
+        {"the firm one elsewhere",
+         {weak_at(0, 100), firm_at(1, 150), weak_at(2, 100.1), weak_at(3, 99.9), weak_at(4, 160)},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(starts_of(agreement(c.read, 5)), c.agreeing);
+    }
+}
+
+TEST(CycleReadingSteps, ABreathyNote) {
+    // 2 s of a tone of 200.5 samples in noise that is loud for most of it
+    // (a breathy choir: each window there differs from itself by about 0.2
+    // a period later) and quiet for a stretch (a firm window): read. The
+    // same loud noise all through: no reading.
+    for (const bool calm_stretch : {true, false}) {
+        SCOPED_TRACE(calm_stretch ? "with a calm stretch" : "noisy all through");
+        Noise noise;
+        std::vector<std::int16_t> samples;
+        for (std::uint32_t k = 0; k < 2 * RATE; ++k) {
+            const bool calm = calm_stretch && k > RATE && k < RATE + RATE / 4;
+            const double hiss = (calm ? 0.05 : 0.8) * LEVEL * noise.next();
+            samples.push_back(clamp16(LEVEL * std::sin(2 * PI * k / 200.5) + hiss));
+        }
+        const CycleReading reading = read_cycles(wave_of(samples));
+        if (calm_stretch) {
+            EXPECT_NEAR(reading.period_exact, 200.5, 0.2);
+        } else {
+            EXPECT_EQ(reading.cycles, 0u);
+        }
+    }
 }
 
 // 5. The steadiest, and the waver.
