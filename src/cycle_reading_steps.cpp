@@ -299,19 +299,17 @@ std::vector<WindowReading> agreement(const std::vector<WindowReading>& read, std
             return agreeing;
         }
     }
-    if (firm.empty() || !enough_windows(read.size(), placed)) {
+    if (!enough_windows(read.size(), placed)) {
         return {};
     }
     std::vector<WindowReading> agreeing = agreeing_windows(read);
-    const bool vouched = std::any_of(agreeing.begin(), agreeing.end(),
-                                     [](const WindowReading& window) { return window.firm; });
-    if (!vouched || !enough_windows(agreeing.size(), placed)) {
+    if (!enough_windows(agreeing.size(), placed)) {
         return {};
     }
-    // The weak ones have vouched for the period; the firm ones measure it.
-    agreeing.erase(std::remove_if(agreeing.begin(), agreeing.end(),
-                                  [](const WindowReading& window) { return !window.firm; }),
-                   agreeing.end());
+    // The weak ones have vouched for the period; the firm ones among them
+    // measure it, and without one there is no reading.
+    const auto weak = [](const WindowReading& window) { return !window.firm; };
+    agreeing.erase(std::remove_if(agreeing.begin(), agreeing.end(), weak), agreeing.end());
     return agreeing;
 }
 
