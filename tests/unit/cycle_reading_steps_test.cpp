@@ -138,7 +138,7 @@ TEST(CycleReadingSteps, WhichDipWins) {
 
 // Tones made of partials (harmonic number, share of LEVEL) at `period`
 // samples, with a little noise.
-std::vector<std::int16_t> partials(double period, std::vector<std::pair<int, double>> levels,
+std::vector<std::int16_t> partials(double period, const std::vector<std::pair<int, double>>& levels,
                                    std::uint32_t samples) {
     Noise noise;
     std::vector<std::int16_t> out;
@@ -179,6 +179,7 @@ TEST(CycleReadingSteps, ABuzzAtHalfTheRate) {
     // rate, as single-cycle waves of some wavetable libraries are: repeated,
     // its period is 300 (not 2); alone, it has none.
     std::vector<std::int16_t> cycle;
+    cycle.reserve(300);
     for (int k = 0; k < 300; ++k) {
         cycle.push_back(
             clamp16(26000 * (k % 2 == 0 ? 1 : -1) * (0.6 + 0.4 * std::cos(2 * PI * k / 300)) +
@@ -229,6 +230,7 @@ WindowReading weak_at(std::uint32_t from, double period) {
 
 std::vector<std::uint32_t> starts_of(const std::vector<WindowReading>& windows) {
     std::vector<std::uint32_t> starts;
+    starts.reserve(windows.size());
     for (const WindowReading& window : windows) {
         starts.push_back(window.from);
     }
@@ -361,6 +363,26 @@ TEST(CycleReadingSteps, TheWaverIsOfTheAgreeingWindows) {
 }
 
 // 7. The cut.
+
+TEST(CycleReadingSteps, TheCutIsTheReadingsOwnPeriodLong) {
+    // A note whose period moves from 800 samples (with a little noise) to
+    // 806 (clean) halfway: the steadiest window is in the clean half, but
+    // the cut is the reading's period long, the mean of all, not 806.
+    Noise noise;
+    std::vector<std::int16_t> samples;
+    double phase = 0;
+    for (std::uint32_t k = 0; k < 2 * RATE; ++k) {
+        const bool first_half = k < RATE;
+        const double hiss = first_half ? 0.02 * LEVEL * noise.next() : 0;
+        samples.push_back(clamp16(LEVEL * std::sin(2 * PI * phase) + hiss));
+        phase += 1 / (first_half ? 800.0 : 806.0);
+    }
+    const CycleReading reading = read_cycles(wave_of(samples));
+    EXPECT_GT(reading.period_exact, 801);
+    EXPECT_LT(reading.period_exact, 805);
+    EXPECT_EQ(reading.period, static_cast<std::uint32_t>(std::llround(reading.period_exact)));
+    EXPECT_GE(reading.start, RATE);
+}
 
 TEST(CycleReadingSteps, TheCutsLevelIsRounded) {
     const struct {
