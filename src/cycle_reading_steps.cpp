@@ -144,10 +144,12 @@ std::vector<std::uint32_t> window_starts(const SoundingPart& part, std::uint32_t
     const std::uint32_t room = part.last_start - part.first_start;
     const std::uint32_t count =
         std::clamp<std::uint32_t>(room / (window_samples / 2 + 1) + 1, 1, WINDOW_COUNT);
-    std::vector<std::uint32_t> starts(count);
+    std::vector<std::uint32_t> starts;
+    starts.reserve(count);
+    const std::uint64_t whole_room = room;
     for (std::uint32_t window = 0; window < count; ++window) {
-        starts[window] = static_cast<std::uint32_t>(
-            part.first_start + (count > 1 ? std::uint64_t{room} * window / (count - 1) : 0));
+        const std::uint64_t offset = count > 1 ? whole_room * window / (count - 1) : 0;
+        starts.push_back(static_cast<std::uint32_t>(part.first_start + offset));
     }
     return starts;
 }
