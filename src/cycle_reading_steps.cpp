@@ -391,4 +391,87 @@ std::uint32_t cut_offset(const WaveData& wave, std::uint32_t from, std::int32_t 
     return offset;
 }
 
+std::vector<double> harmonic_levels(const WaveData& wave, std::uint32_t from, std::uint32_t span,
+                                    double period) {
+    const std::uint32_t in_file = std::min(span, wave.sample_count - from);
+    const auto periods = static_cast<std::uint32_t>(static_cast<double>(in_file) / period);
+    if (periods < 2) {
+        return {};
+    }
+    const auto length =
+        std::min(in_file, static_cast<std::uint32_t>(std::llround(periods * period)));
+    constexpr double PI = 3.14159265358979323846;
+    double mean = 0;
+    for (std::uint32_t k = 0; k < length; ++k) {
+        mean += wave.sample_store[from + k];
+    }
+    mean /= length;
+    std::vector<double> weighted(length);
+    for (std::uint32_t k = 0; k < length; ++k) {
+        const double hann = 0.5 - 0.5 * std::cos(2 * PI * k / length);
+        weighted[k] = (wave.sample_store[from + k] - mean) * hann;
+    }
+    std::vector<double> levels(CHORD_HARMONICS);
+    for (std::uint32_t harmonic = 1; harmonic <= CHORD_HARMONICS; ++harmonic) {
+        // The turn of one sample at the harmonic, applied sample by sample.
+        const double step = 2 * PI * harmonic / period;
+        const double step_re = std::cos(step);
+        const double step_im = -std::sin(step);
+        double turn_re = 1;
+        double turn_im = 0;
+        double sum_re = 0;
+        double sum_im = 0;
+        for (const double sample : weighted) {
+            sum_re += sample * turn_re;
+            sum_im += sample * turn_im;
+            const double next_re = turn_re * step_re - turn_im * step_im;
+            turn_im = turn_re * step_im + turn_im * step_re;
+            turn_re = next_re;
+        }
+        levels[harmonic - 1] = std::sqrt(sum_re * sum_re + sum_im * sum_im);
+    }
+    return levels;
+}
+
+std::uint32_t chord_notes(const std::vector<double>& levels) {
+    const double strongest = levels.empty() ? 0 : *std::max_element(levels.begin(), levels.end());
+    const auto count = static_cast<std::uint32_t>(levels.size());
+    const auto strong = [&](std::uint32_t harmonic) {
+        return levels[harmonic - 1] >= CHORD_STRONG_SHARE * strongest;
+    };
+    const auto silent = [&](std::uint32_t harmonic) {
+        return levels[harmonic - 1] < CHORD_SILENT_SHARE * strongest;
+    };
+    std::uint32_t lowest = 1;
+    while (lowest <= count && !(strongest > 0 && strong(lowest))) {
+        ++lowest;
+    }
+    if (lowest < 3 || lowest > count) {
+        return 0;
+    }
+    // Silent below the lowest strong harmonic, and a silent gap before its octave.
+    bool silent_below = true;
+    for (std::uint32_t harmonic = 1; harmonic < lowest; ++harmonic) {
+        silent_below = silent_below && silent(harmonic);
+    }
+    bool silent_gap = false;
+    for (std::uint32_t harmonic = lowest + 1; harmonic < 2 * lowest && harmonic <= count;
+         ++harmonic) {
+        silent_gap = silent_gap || silent(harmonic);
+    }
+    // The notes: strong harmonics that are no multiple of a lower strong one.
+    std::vector<std::uint32_t> notes;
+    for (std::uint32_t harmonic = lowest; harmonic <= count; ++harmonic) {
+        if (strong(harmonic) &&
+            std::none_of(notes.begin(), notes.end(),
+                         [harmonic](std::uint32_t note) { return harmonic % note == 0; })) {
+            notes.push_back(harmonic);
+        }
+    }
+    const auto note_count = static_cast<std::uint32_t>(notes.size());
+    return silent_below && silent_gap && note_count >= 2 && note_count <= CHORD_MOST_NOTES
+               ? note_count
+               : 0;
+}
+
 } // namespace fdswave::cycle_steps

@@ -8,6 +8,7 @@
 //   5. the steadiest: steadiest_window, and how much the agreeing waver
 //   6. refinement: refined_period
 //   7. the cut: cut_level, cut_offset
+//   8. a chord: harmonic_levels, chord_notes
 #pragma once
 
 #include "lag_transform.hpp"
@@ -231,5 +232,33 @@ std::int32_t cut_level(const WaveData& wave, std::uint32_t from, std::uint32_t l
 // samples inside the file; 0 when none rises.
 std::uint32_t cut_offset(const WaveData& wave, std::uint32_t from, std::int32_t level,
                          std::uint32_t search, std::uint32_t period);
+
+// 8. A chord.
+//
+// A chord whose notes share a period (a major triad's are 4:5:6 of it)
+// repeats at that common period, whose own harmonics below the lowest note
+// are silent: its strong harmonics are the notes' and their overtones. A
+// note whose fundamental is weak (a low piano string, a choir's formants)
+// still sounds there, and it fills its harmonics up to the lowest strong
+// one's octave, where a chord leaves a silent gap (4:5:6 leaves the 7th).
+// The first CHORD_HARMONICS harmonics are weighed, over the steadiest
+// window and its lags through a Hann window (so that a note a few cents off
+// the common period does not spill into the gaps); a strong one reaches
+// CHORD_STRONG_SHARE of the strongest (-10 dB), a silent one stays under
+// CHORD_SILENT_SHARE (-30 dB). A chord has 2 to CHORD_MOST_NOTES notes.
+constexpr std::uint32_t CHORD_HARMONICS = 24;
+constexpr double CHORD_STRONG_SHARE = 0.3;
+constexpr double CHORD_SILENT_SHARE = 0.03;
+constexpr std::uint32_t CHORD_MOST_NOTES = 4;
+
+// The levels of harmonics 1 to CHORD_HARMONICS of `period` (entry 0 is the
+// first) over the whole periods of the `span` samples from `from`; empty
+// when fewer than two periods fit.
+std::vector<double> harmonic_levels(const WaveData& wave, std::uint32_t from, std::uint32_t span,
+                                    double period);
+
+// How many notes sound in a wave of these harmonic levels: 0 for one note
+// (or too few levels to tell), else 2 to CHORD_MOST_NOTES.
+std::uint32_t chord_notes(const std::vector<double>& levels);
 
 } // namespace fdswave::cycle_steps

@@ -489,3 +489,94 @@ TEST(CycleReadingSteps, ThePlanAtEachRate) {
 
 } // namespace
 } // namespace fdswave
+
+namespace fdswave {
+namespace {
+
+// 8. A chord.
+
+// 2 s of notes at `hertz`, each of harmonics `first` to `last` at 1 / n of
+// the note's level and at `level_of(n)` of that, from a random phase each.
+template <typename Level>
+std::vector<std::int16_t> notes_at(const std::vector<double>& hertz, int first, int last,
+                                   Level level_of) {
+    Noise noise;
+    std::vector<double> phases;
+    for (std::size_t k = 0; k < hertz.size() * 64; ++k) {
+        phases.push_back(PI * noise.next());
+    }
+    std::vector<std::int16_t> samples;
+    samples.reserve(std::size_t{2} * RATE);
+    for (std::uint32_t k = 0; k < 2 * RATE; ++k) {
+        double value = 0;
+        for (std::size_t note = 0; note < hertz.size(); ++note) {
+            for (int harmonic = first; harmonic <= last; ++harmonic) {
+                value += level_of(harmonic) *
+                         std::sin(2 * PI * harmonic * hertz[note] * k / RATE +
+                                  phases[note * 64 + static_cast<std::size_t>(harmonic)]) /
+                         harmonic;
+            }
+        }
+        samples.push_back(clamp16(LEVEL * value / static_cast<double>(hertz.size() + 1)));
+    }
+    return samples;
+}
+
+std::vector<std::int16_t> notes_at(const std::vector<double>& hertz, int first, int last) {
+    return notes_at(hertz, first, last, [](int) { return 1.0; });
+}
+
+TEST(CycleReadingSteps, AChordIsNamedSo) {
+    const double c3 = 130.8;
+    const struct {
+        const char* name;
+        std::vector<std::int16_t> samples;
+        double period;
+        std::uint32_t notes;
+    } cases[] = {
+        // A major triad of 4:5:6 repeats two octaves below its root.
+        {"a major triad, 4:5:6", notes_at({4 * c3, 5 * c3, 6 * c3}, 1, 4), RATE / c3, 3},
+        // A minor one of 10:12:15, three octaves and a third below.
+        {"a minor triad, 10:12:15", notes_at({10 * 50.0, 12 * 50.0, 15 * 50.0}, 1, 3), RATE / 50.0,
+         3},
+        // Notes, not chords: a plain one; one without its lowest two
+        // harmonics (3 to 10, a run); one whose lowest three are weak but
+        // sound, as a choir's under its formants.
+        {"one note", notes_at({220}, 1, 8), RATE / 220.0, 0},
+        {"a note without its lowest two harmonics", notes_at({110}, 3, 10), RATE / 110.0, 0},
+        {"a note whose lowest three harmonics are weak",
+         notes_at({110}, 1, 9, [](int harmonic) { return harmonic < 4 ? 0.03 * harmonic : 2.0; }),
+         RATE / 110.0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CycleReading reading = read_cycles(wave_of(c.samples));
+        EXPECT_NEAR(reading.period_exact, c.period, 0.002 * c.period);
+        EXPECT_EQ(reading.chord_notes, c.notes);
+    }
+}
+
+TEST(CycleReadingSteps, WhatMakesAChord) {
+    const struct {
+        const char* name;
+        std::vector<double> levels; // harmonics 1, 2, 3...
+        std::uint32_t notes;
+    } cases[] = {
+        {"4:5:6 and their octaves", {0, 0, 0, 1, 1, 1, 0, 0.5, 0, 0.5, 0, 0.5}, 3},
+        {"3:5, a major sixth", {0, 0, 1, 0, 1}, 2},
+        {"a run from the third: a note without its lowest two", {0, 0, 1, 1, 1, 1, 1, 1}, 0},
+        {"sounding below the lowest strong one (-20 dB)", {0.1, 0, 0, 1, 1, 1, 0, 0.5}, 0},
+        {"no silent gap before the octave (-20 dB at the 7th)", {0, 0, 0, 1, 1, 1, 0.1, 0.5}, 0},
+        {"a fifth an octave down: strong from the second", {0, 1, 1}, 0},
+        {"five notes", {0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1, 0, 1, 0, 1}, 0},
+        {"silence", {0, 0, 0, 0}, 0},
+        {"too few periods to weigh", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(chord_notes(c.levels), c.notes);
+    }
+}
+
+} // namespace
+} // namespace fdswave
