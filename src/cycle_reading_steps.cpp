@@ -446,7 +446,8 @@ std::uint32_t chord_notes(const std::vector<double>& levels) {
     while (lowest <= count && !(strongest > 0 && strong(lowest))) {
         ++lowest;
     }
-    if (lowest < 3 || lowest > count) {
+    // (A lowest of 1 leaves no room for a silent gap: a note.)
+    if (lowest > count) {
         return 0;
     }
     // Silent below the lowest strong harmonic, and a silent gap before its octave.
