@@ -1,12 +1,17 @@
 #!/usr/bin/python3
 """Compares the cycle reading with aubiopitch (aubio's YIN, package
 aubio-tools) on the sampled instrument notes of the reading's test
-(tests/end_to_end/real_notes.py renders them: packages fluidsynth and
-timgm6mb-soundfont): for each sound the reference period, the reading's and
-aubio's (the median of its pitches over the note's steady part), then the
-counts. A comparison, not a test: it passes or fails nothing.
+(tests/end_to_end/real_notes.py renders them: packages fluidsynth,
+timidity and their sound sets): the notes of every family at 44.1 kHz and
+the second table (the piano A0 to C8, low struck notes, a choir A2,
+staccato notes) from every installed sound set at 22.05 to 192 kHz. For
+each sound the reference period, the reading's (and that of a chart from
+before, with --before) and aubio's (the median of its pitches over the
+note's steady part), then the counts. A comparison, not a test: it passes
+or fails nothing.
 
-    bench/pitch_compare.py [FDSWAVE_CHART]   (default: build/release/fdswave-chart)
+    bench/pitch_compare.py [--before OLD_CHART] [FDSWAVE_CHART]
+        (default: build/release/fdswave-chart)
 """
 import json
 import math
@@ -34,16 +39,16 @@ def chart_period(chart, path):
     return float(found.group(1)) if found else 0.0
 
 
-def aubio_period(aubiopitch, path, samples):
+def aubio_period(aubiopitch, path, samples, rate):
     """The period of the median of aubio's YIN pitches over the steady part
     of the sound; 0 when aubio names no pitch there."""
     out = subprocess.run([aubiopitch, "-i", path, "-p", "yin"], capture_output=True, text=True,
                          check=False).stdout
-    sound = next((k for k, v in enumerate(samples) if abs(v) > 64), 0) / real_notes.RATE
+    sound = next((k for k, v in enumerate(samples) if abs(v) > 64), 0) / rate
     pitches = [float(hz) for t, hz in (line.split() for line in out.splitlines() if line.strip())
                if sound + real_notes.STEADY[0] <= float(t) <= sound + real_notes.STEADY[1]]
     median = statistics.median(pitches) if pitches else 0.0
-    return real_notes.RATE / median if median > 0 else 0.0
+    return rate / median if median > 0 else 0.0
 
 
 def verdict(period, reference):
@@ -66,46 +71,72 @@ def cents(period, reference):
     return abs(1200 * math.log2(reference / period)) if period and reference else None
 
 
+def all_sounds(folder, render):
+    """The first table and, from every installed sound set, the second."""
+    sounds = real_notes.table(folder, render)
+    for set_name, set_render in real_notes.set_renderers():
+        set_folder = os.path.join(folder, set_name)
+        os.makedirs(set_folder)
+        sounds += real_notes.write(set_folder, real_notes.at_rates(set_folder, set_name, set_render))
+    return sounds
+
+
+def count(counts, who, period, ref):
+    """Adds `period`'s verdict to counts[who]: within 1 %, gross, cents, no reading."""
+    said = verdict(period, ref)
+    if not ref:
+        counts[who][3] += said == "none"
+        return
+    counts[who][0] += said == "ok"
+    counts[who][1] += said in ("none", "x2", "x3", "x5", "/2", "/3")
+    off = cents(period, ref)
+    if off is not None and off <= 100:
+        counts[who][2].append(off)
+
+
 def main():
-    chart = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "release", "fdswave-chart")
+    arguments = sys.argv[1:]
+    before = None
+    if arguments[:1] == ["--before"]:
+        before, arguments = arguments[1], arguments[2:]
+    chart = arguments[0] if arguments else os.path.join(root, "build", "release", "fdswave-chart")
     aubiopitch = shutil.which("aubiopitch")
     render, renderer_name = real_notes.renderer()
     if render is None or aubiopitch is None:
         raise SystemExit("needs fluidsynth and timgm6mb-soundfont (or timidity and freepats) and aubio-tools")
-    print("%s against aubiopitch -p yin, on notes rendered by %s" % (chart, renderer_name))
+    print("%s%s against aubiopitch -p yin, on notes rendered by %s and the sets %s" % (
+        chart, " (and before: %s)" % before if before else "", renderer_name,
+        ", ".join(name for name, _ in real_notes.set_renderers())))
+    charts = [("before", before)] if before else []
+    charts += [("reading", chart), ("aubio", None)]
     folder = tempfile.mkdtemp(prefix="fdswave-pitch-")
     try:
-        sounds = real_notes.table(folder, render)
-        print("%-50s %9s %9s %6s %9s %6s" % ("sound", "reference", "reading", "", "aubio", ""))
-        counts = {"reading": [0, 0, [], 0], "aubio": [0, 0, [], 0]}  # within 1 %, gross, cents, no reading
+        sounds = all_sounds(folder, render)
+        print("%-50s %9s" % ("sound", "reference") + "".join(" %9s %6s" % (who, "") for who, _ in charts))
+        counts = {who: [0, 0, [], 0] for who, _ in charts}  # within 1 %, gross, cents, no reading
         pitched = 0
         for sound in sounds:
-            ours = chart_period(chart, sound.path)
-            theirs = aubio_period(aubiopitch, sound.path, sound.samples)
             ref = sound.reference
-            print("%-50s %9.3f %9.3f %6s %9.3f %6s" % (sound.name[:50], ref, ours, verdict(ours, ref), theirs,
-                                                       verdict(theirs, ref)))
+            line = "%-50s %9.3f" % (sound.name[:50], ref)
+            for who, program in charts:
+                if program:
+                    period = chart_period(program, sound.path)
+                else:
+                    period = aubio_period(aubiopitch, sound.path, sound.samples, sound.rate)
+                line += " %9.3f %6s" % (period, verdict(period, ref))
+                count(counts, who, period, ref)
+            print(line, flush=True)
             pitched += bool(ref)
-            for who, period in (("reading", ours), ("aubio", theirs)):
-                said = verdict(period, ref)
-                if not ref:
-                    counts[who][3] += said == "none"
-                    continue
-                counts[who][0] += said == "ok"
-                counts[who][1] += said in ("none", "x2", "x3", "x5", "/2", "/3")
-                off = cents(period, ref)
-                if off is not None and off <= 100:
-                    counts[who][2].append(off)
         unpitched = len(sounds) - pitched
         print()
-        print("%-44s %16s %16s" % ("", "reading", "aubiopitch"))
+        print("%-44s" % "" + "".join(" %16s" % who for who, _ in charts))
         rows = [("period within 1 % of the reference", lambda c: "%d of %d" % (c[0], pitched)),
                 ("gross errors (none, 1/3, 1/2, 2x, 3x, 5x)", lambda c: "%d" % c[1]),
                 ("median error, notes within a semitone",
                  lambda c: "%.1f cents (max %.0f)" % (statistics.median(c[2]), max(c[2])) if c[2] else "-"),
                 ("sounds of no pitch given no reading", lambda c: "%d of %d" % (c[3], unpitched))]
         for name, show in rows:
-            print("%-44s %16s %16s" % (name, show(counts["reading"]), show(counts["aubio"])))
+            print("%-44s" % name + "".join(" %16s" % show(counts[who]) for who, _ in charts))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -95,6 +95,8 @@ CycleReading read_cycles(const WaveData& wave, std::uint32_t sample_rate) {
     }
     reading.start =
         cut_start(wave, steadiest, plan.window_samples, reading.period_exact, reading.period);
+    reading.chord_notes =
+        chord_notes(harmonic_levels(wave, steadiest.from, plan.span, reading.period_exact));
     return reading;
 }
 

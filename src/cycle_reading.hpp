@@ -40,6 +40,10 @@ struct CycleReading {
     std::uint32_t start = 0;  // the cut's first sample: a rising crossing of the mean
     double period_exact = 0;  // one cycle's samples, below one sample
     double waver_cents = 0;   // how far the windows' periods disagree; 0: read on one window
+    // 0: a note (or no reading). 2 to 4: a chord of that many notes whose
+    // common period is `period_exact` (a major triad's is two octaves below
+    // its root), to be named as a chord, not as a note down there.
+    std::uint32_t chord_notes = 0;
 };
 
 // Reads the cycles of `wave`, of `sample_rate` samples a second: the rate

@@ -144,10 +144,12 @@ std::vector<std::uint32_t> window_starts(const SoundingPart& part, std::uint32_t
     const std::uint32_t room = part.last_start - part.first_start;
     const std::uint32_t count =
         std::clamp<std::uint32_t>(room / (window_samples / 2 + 1) + 1, 1, WINDOW_COUNT);
-    std::vector<std::uint32_t> starts(count);
+    std::vector<std::uint32_t> starts;
+    starts.reserve(count);
+    const std::uint64_t whole_room = room;
     for (std::uint32_t window = 0; window < count; ++window) {
-        starts[window] = static_cast<std::uint32_t>(
-            part.first_start + (count > 1 ? std::uint64_t{room} * window / (count - 1) : 0));
+        const std::uint64_t offset = count > 1 ? whole_room * window / (count - 1) : 0;
+        starts.push_back(static_cast<std::uint32_t>(part.first_start + offset));
     }
     return starts;
 }
@@ -215,11 +217,16 @@ double parabola_bottom(double before, double at, double after) {
 }
 
 std::vector<Dip> dips_of(const std::vector<double>& difference, std::uint32_t longest_period,
-                         double limit) {
+                         double limit, double rise) {
+    const auto rises_before = [&difference, rise](std::uint32_t lag) {
+        const auto from = difference.begin() + lag / 2;
+        return rise <= 0 ||
+               *std::max_element(from, difference.begin() + lag) >= difference[lag] + rise;
+    };
     std::vector<Dip> dips;
     for (std::uint32_t lag = 2; lag <= longest_period; ++lag) {
         if (difference[lag] < limit && difference[lag] <= difference[lag - 1] &&
-            difference[lag] < difference[lag + 1]) {
+            difference[lag] < difference[lag + 1] && rises_before(lag)) {
             dips.push_back(
                 {lag, parabola_depth(difference[lag - 1], difference[lag], difference[lag + 1])});
         }
@@ -250,7 +257,8 @@ WindowReading read_window(const WaveData& wave, std::uint32_t from, const Window
     const std::vector<double> difference = normalised_difference(
         wave, from, plan.window_samples, plan.longest_period + 1, turns, reading.energy);
     for (const double limit : {DIP_LIMIT, WEAK_DIP_LIMIT}) {
-        const std::vector<Dip> dips = dips_of(difference, plan.longest_period, limit);
+        const double rise = limit == DIP_LIMIT ? 0 : WEAK_DIP_RISE;
+        const std::vector<Dip> dips = dips_of(difference, plan.longest_period, limit, rise);
         const std::size_t wins = winning_dip(dips, limit);
         if (wins < dips.size()) {
             const std::uint32_t lag = dips[wins].lag;
@@ -293,15 +301,17 @@ std::vector<WindowReading> agreement(const std::vector<WindowReading>& read, std
             return agreeing;
         }
     }
-    if (firm.empty() || !enough_windows(read.size(), placed)) {
+    if (!enough_windows(read.size(), placed)) {
         return {};
     }
     std::vector<WindowReading> agreeing = agreeing_windows(read);
-    const bool vouched = std::any_of(agreeing.begin(), agreeing.end(),
-                                     [](const WindowReading& window) { return window.firm; });
-    if (!vouched || !enough_windows(agreeing.size(), placed)) {
+    if (!enough_windows(agreeing.size(), placed)) {
         return {};
     }
+    // The weak ones have vouched for the period; the firm ones among them
+    // measure it, and without one there is no reading.
+    const auto weak = [](const WindowReading& window) { return !window.firm; };
+    agreeing.erase(std::remove_if(agreeing.begin(), agreeing.end(), weak), agreeing.end());
     return agreeing;
 }
 
@@ -379,6 +389,90 @@ std::uint32_t cut_offset(const WaveData& wave, std::uint32_t from, std::int32_t 
         }
     }
     return offset;
+}
+
+std::vector<double> harmonic_levels(const WaveData& wave, std::uint32_t from, std::uint32_t span,
+                                    double period) {
+    const std::uint32_t in_file = std::min(span, wave.sample_count - from);
+    const auto periods = static_cast<std::uint32_t>(static_cast<double>(in_file) / period);
+    if (periods < 2) {
+        return {};
+    }
+    const auto length =
+        std::min(in_file, static_cast<std::uint32_t>(std::llround(periods * period)));
+    constexpr double PI = 3.14159265358979323846;
+    double mean = 0;
+    for (std::uint32_t k = 0; k < length; ++k) {
+        mean += wave.sample_store[from + k];
+    }
+    mean /= length;
+    std::vector<double> weighted(length);
+    for (std::uint32_t k = 0; k < length; ++k) {
+        const double hann = 0.5 - 0.5 * std::cos(2 * PI * k / length);
+        weighted[k] = (wave.sample_store[from + k] - mean) * hann;
+    }
+    std::vector<double> levels(CHORD_HARMONICS);
+    for (std::uint32_t harmonic = 1; harmonic <= CHORD_HARMONICS; ++harmonic) {
+        // The turn of one sample at the harmonic, applied sample by sample.
+        const double step = 2 * PI * harmonic / period;
+        const double step_re = std::cos(step);
+        const double step_im = -std::sin(step);
+        double turn_re = 1;
+        double turn_im = 0;
+        double sum_re = 0;
+        double sum_im = 0;
+        for (const double sample : weighted) {
+            sum_re += sample * turn_re;
+            sum_im += sample * turn_im;
+            const double next_re = turn_re * step_re - turn_im * step_im;
+            turn_im = turn_re * step_im + turn_im * step_re;
+            turn_re = next_re;
+        }
+        levels[harmonic - 1] = std::sqrt(sum_re * sum_re + sum_im * sum_im);
+    }
+    return levels;
+}
+
+std::uint32_t chord_notes(const std::vector<double>& levels) {
+    const double strongest = levels.empty() ? 0 : *std::max_element(levels.begin(), levels.end());
+    const auto count = static_cast<std::uint32_t>(levels.size());
+    const auto strong = [&](std::uint32_t harmonic) {
+        return levels[harmonic - 1] >= CHORD_STRONG_SHARE * strongest;
+    };
+    const auto silent = [&](std::uint32_t harmonic) {
+        return levels[harmonic - 1] < CHORD_SILENT_SHARE * strongest;
+    };
+    std::uint32_t lowest = 1;
+    while (lowest <= count && !(strongest > 0 && strong(lowest))) {
+        ++lowest;
+    }
+    // (A lowest of 1 leaves no room for a silent gap: a note.)
+    if (lowest > count) {
+        return 0;
+    }
+    // Silent below the lowest strong harmonic, and a silent gap before its octave.
+    bool silent_below = true;
+    for (std::uint32_t harmonic = 1; harmonic < lowest; ++harmonic) {
+        silent_below = silent_below && silent(harmonic);
+    }
+    bool silent_gap = false;
+    for (std::uint32_t harmonic = lowest + 1; harmonic < 2 * lowest && harmonic <= count;
+         ++harmonic) {
+        silent_gap = silent_gap || silent(harmonic);
+    }
+    // The notes: strong harmonics that are no multiple of a lower strong one.
+    std::vector<std::uint32_t> notes;
+    for (std::uint32_t harmonic = lowest; harmonic <= count; ++harmonic) {
+        if (strong(harmonic) &&
+            std::none_of(notes.begin(), notes.end(),
+                         [harmonic](std::uint32_t note) { return harmonic % note == 0; })) {
+            notes.push_back(harmonic);
+        }
+    }
+    const auto note_count = static_cast<std::uint32_t>(notes.size());
+    return silent_below && silent_gap && note_count >= 2 && note_count <= CHORD_MOST_NOTES
+               ? note_count
+               : 0;
 }
 
 } // namespace fdswave::cycle_steps

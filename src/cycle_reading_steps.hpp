@@ -8,6 +8,7 @@
 //   5. the steadiest: steadiest_window, and how much the agreeing waver
 //   6. refinement: refined_period
 //   7. the cut: cut_level, cut_offset
+//   8. a chord: harmonic_levels, chord_notes
 #pragma once
 
 #include "lag_transform.hpp"
@@ -107,6 +108,11 @@ std::vector<std::uint32_t> window_starts(const SoundingPart& part, std::uint32_t
 // (step 4), and only beside a firm one.
 constexpr double DIP_LIMIT = 0.1;
 constexpr double WEAK_DIP_LIMIT = 0.3;
+// A weak dip must also stand out: between half its lag and it the
+// difference rises WEAK_DIP_RISE above it. A note is unlike itself half a
+// period on; a tone in loud noise dips at random at short lags, where the
+// difference is flat at the noise's share.
+constexpr double WEAK_DIP_RISE = 0.5;
 // Among the dips, the first wins unless a later one is far deeper: its depth
 // times DEEPER_MULTIPLE_RATIO, plus DEEPER_MULTIPLE_SLACK, still under the
 // first's. A loud partial dips at a part of the period, far shallower than
@@ -138,9 +144,10 @@ struct Dip {
 };
 
 // The dips of `difference` under `limit` at lags 2 to `longest_period` (it
-// holds one more).
+// holds one more), each with a rise of at least `rise` before it (from half
+// its lag).
 std::vector<Dip> dips_of(const std::vector<double>& difference, std::uint32_t longest_period,
-                         double limit = DIP_LIMIT);
+                         double limit = DIP_LIMIT, double rise = 0);
 
 // The index of the dip that wins among `dips` (all under `limit`), or
 // dips.size() when there is none.
@@ -179,9 +186,11 @@ std::vector<WindowReading> agreeing_windows(const std::vector<WindowReading>& re
 // Whether `count` windows are at least half of the `placed`.
 bool enough_windows(std::size_t count, std::size_t placed);
 
-// The agreeing windows of those `read` of `placed`: of the firm ones where
-// enough agree, else of all where enough agree and one of them is firm;
-// empty when neither.
+// The agreeing windows of those `read` of `placed`, the firm ones that the
+// period and the cut come from: of the firm ones where enough agree; else,
+// where enough of all agree and one of them is firm, the firm ones of those
+// (a weak window's dip is too shallow to place the period well); empty when
+// neither.
 std::vector<WindowReading> agreement(const std::vector<WindowReading>& read, std::size_t placed);
 
 // 5. The steadiest.
@@ -223,5 +232,33 @@ std::int32_t cut_level(const WaveData& wave, std::uint32_t from, std::uint32_t l
 // samples inside the file; 0 when none rises.
 std::uint32_t cut_offset(const WaveData& wave, std::uint32_t from, std::int32_t level,
                          std::uint32_t search, std::uint32_t period);
+
+// 8. A chord.
+//
+// A chord whose notes share a period (a major triad's are 4:5:6 of it)
+// repeats at that common period, whose own harmonics below the lowest note
+// are silent: its strong harmonics are the notes' and their overtones. A
+// note whose fundamental is weak (a low piano string, a choir's formants)
+// still sounds there, and it fills its harmonics up to the lowest strong
+// one's octave, where a chord leaves a silent gap (4:5:6 leaves the 7th).
+// The first CHORD_HARMONICS harmonics are weighed, over the steadiest
+// window and its lags through a Hann window (so that a note a few cents off
+// the common period does not spill into the gaps); a strong one reaches
+// CHORD_STRONG_SHARE of the strongest (-10 dB), a silent one stays under
+// CHORD_SILENT_SHARE (-30 dB). A chord has 2 to CHORD_MOST_NOTES notes.
+constexpr std::uint32_t CHORD_HARMONICS = 24;
+constexpr double CHORD_STRONG_SHARE = 0.3;
+constexpr double CHORD_SILENT_SHARE = 0.03;
+constexpr std::uint32_t CHORD_MOST_NOTES = 4;
+
+// The levels of harmonics 1 to CHORD_HARMONICS of `period` (entry 0 is the
+// first) over the whole periods of the `span` samples from `from`; empty
+// when fewer than two periods fit.
+std::vector<double> harmonic_levels(const WaveData& wave, std::uint32_t from, std::uint32_t span,
+                                    double period);
+
+// How many notes sound in a wave of these harmonic levels: 0 for one note
+// (or too few levels to tell), else 2 to CHORD_MOST_NOTES.
+std::uint32_t chord_notes(const std::vector<double>& levels);
 
 } // namespace fdswave::cycle_steps

@@ -318,8 +318,9 @@ RATE_NOTES = [
 # (and says so when one is read right), and checks all the others.
 KNOWN_MISSES = [
     ("FluidR3_GM", "piano A0", (22050, 44100, 96000),
-     "two close dips 1.7 % apart (stretched partials); the windows take either, so the mean is 1.0 to "
-     "1.3 % short of the reference"),
+     "two components about 15 cents either side of A0 (dips at 1,590 and 1,618 samples at 44.1 kHz): "
+     "most windows take the first, the reference the second, 1.0 to 1.3 % apart; the reading is within "
+     "0.5 % of A0's own period"),
     ("FluidR3_GM", "piano C7", (22050,), "it decays within one window, whose dips are all weak"),
     ("FluidR3_GM", "piano C5", (192000,), "1.0 % long (timidity's rendering)"),
     ("freepats", "piano A0", tuple(RATES),

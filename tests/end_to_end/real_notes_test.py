@@ -79,7 +79,8 @@ def check_sound(checks, chart, fdswave, sound, key_period_too=False):
     # note's period is that within a sample, or within the note's waver.
     here = real_notes.local_period(sound.samples, form["start"], reference)
     wavers = exact * (2 ** (float(form["waver_cents"]) / 1200) - 1)
-    if not checks.check(error <= 0.01 and form["period"] == int(exact + 0.5)
+    # (The form gives the period to a thousandth: 137.500 may be 137.4996.)
+    if not checks.check(error <= 0.01 and abs(form["period"] - exact) <= 0.5005
                         and abs(form["period"] - here) <= 1 + wavers,
                         "%s: %s samples (%s Hz, %s %+d cents), reference %.3f; cut %d, there %.3f" % (
                             sound.name, form["period_exact"], form["hz"], form["note"], form["cents"],

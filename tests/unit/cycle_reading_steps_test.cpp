@@ -122,16 +122,23 @@ TEST(CycleReadingSteps, WhichDipWins) {
         {"a loud third partial", {{67, 0.095}, {133, 0.09}, {200, 0.005}}, 2},
         // A deep later multiple: a fifth repeats at twice its lower note.
         {"a deep later multiple", {{50, 0.099}, {100, 0.08}, {200, 0.002}, {400, 0.002}}, 2},
+        // Near dips, within 2 % of the winner, are one period read twice (a
+        // low piano string): the deepest of them.
+        {"near dips", {{1590, 0.054}, {1606, 0.054}, {1617, 0.05}, {3200, 0.04}}, 2},
+        {"a deeper dip 3 % on is not near", {{100, 0.05}, {103, 0.01}}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(winning_dip(c.dips), c.dips.empty() ? 0 : c.wins);
     }
+    // Weak dips, under 0.3: the same rule from 0.3 down.
+    EXPECT_EQ(winning_dip({{100, 0.25}, {200, 0.2}}, WEAK_DIP_LIMIT), 0u);
+    EXPECT_EQ(winning_dip({{100, 0.29}, {200, 0.05}}, WEAK_DIP_LIMIT), 1u);
 }
 
 // Tones made of partials (harmonic number, share of LEVEL) at `period`
 // samples, with a little noise.
-std::vector<std::int16_t> partials(double period, std::vector<std::pair<int, double>> levels,
+std::vector<std::int16_t> partials(double period, const std::vector<std::pair<int, double>>& levels,
                                    std::uint32_t samples) {
     Noise noise;
     std::vector<std::int16_t> out;
@@ -172,6 +179,7 @@ TEST(CycleReadingSteps, ABuzzAtHalfTheRate) {
     // rate, as single-cycle waves of some wavetable libraries are: repeated,
     // its period is 300 (not 2); alone, it has none.
     std::vector<std::int16_t> cycle;
+    cycle.reserve(300);
     for (int k = 0; k < 300; ++k) {
         cycle.push_back(
             clamp16(26000 * (k % 2 == 0 ? 1 : -1) * (0.6 + 0.4 * std::cos(2 * PI * k / 300)) +
@@ -212,6 +220,80 @@ TEST(CycleReadingSteps, WhichWindowsAgree) {
     EXPECT_FALSE(enough_windows(5, 12));
     EXPECT_TRUE(enough_windows(1, 1));
     EXPECT_FALSE(enough_windows(0, 1));
+}
+
+WindowReading weak_at(std::uint32_t from, double period) {
+    WindowReading window = window_at(from, period, 0.2);
+    window.firm = false;
+    return window;
+}
+
+std::vector<std::uint32_t> starts_of(const std::vector<WindowReading>& windows) {
+    std::vector<std::uint32_t> starts;
+    starts.reserve(windows.size());
+    for (const WindowReading& window : windows) {
+        starts.push_back(window.from);
+    }
+    return starts;
+}
+
+TEST(CycleReadingSteps, WeakWindowsCountBesideAFirmOne) {
+    const auto firm_at = [](std::uint32_t from, double period) {
+        WindowReading window = window_at(from, period);
+        window.firm = true;
+        return window;
+    };
+    const struct {
+        const char* name;
+        std::vector<WindowReading> read;
+        std::vector<std::uint32_t> agreeing;
+    } cases[] = {
+        // Enough firm windows: the weak ones do not count.
+        {"firm enough",
+         {firm_at(0, 100), firm_at(1, 100.2), weak_at(2, 100.1), firm_at(3, 99.9), weak_at(4, 150)},
+         {0, 1, 3}},
+        // Too few firm ones: enough agree, vouched for by a firm one, which
+        // alone measures the period.
+        {"a breathy note",
+         {weak_at(0, 100), firm_at(1, 100.2), weak_at(2, 100.1), weak_at(3, 99.9), weak_at(4, 150)},
+         {1}},
+        {"too few agree",
+         {weak_at(0, 100), firm_at(1, 100.2), weak_at(2, 140), weak_at(3, 141), weak_at(4, 150)},
+         {}},
+        // No firm one: nothing, however well the weak ones agree.
+        {"all weak", {weak_at(0, 100), weak_at(1, 100), weak_at(2, 100), weak_at(3, 100)}, {}},
+        // The firm one does not agree with the weak ones: nothing.
+        {"the firm one elsewhere",
+         {weak_at(0, 100), firm_at(1, 150), weak_at(2, 100.1), weak_at(3, 99.9), weak_at(4, 160)},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(starts_of(agreement(c.read, 5)), c.agreeing);
+    }
+}
+
+TEST(CycleReadingSteps, ABreathyNote) {
+    // 2 s of a tone of 200.5 samples in noise that is loud for most of it
+    // (a breathy choir: each window there differs from itself by about 0.2
+    // a period later) and quiet for a stretch (a firm window): read. The
+    // same loud noise all through: no reading.
+    for (const bool calm_stretch : {true, false}) {
+        SCOPED_TRACE(calm_stretch ? "with a calm stretch" : "noisy all through");
+        Noise noise;
+        std::vector<std::int16_t> samples;
+        for (std::uint32_t k = 0; k < 2 * RATE; ++k) {
+            const bool calm = calm_stretch && k > RATE && k < RATE + RATE / 4;
+            const double hiss = (calm ? 0.05 : 0.8) * LEVEL * noise.next();
+            samples.push_back(clamp16(LEVEL * std::sin(2 * PI * k / 200.5) + hiss));
+        }
+        const CycleReading reading = read_cycles(wave_of(samples));
+        if (calm_stretch) {
+            EXPECT_NEAR(reading.period_exact, 200.5, 0.2);
+        } else {
+            EXPECT_EQ(reading.cycles, 0u);
+        }
+    }
 }
 
 // 5. The steadiest, and the waver.
@@ -281,6 +363,26 @@ TEST(CycleReadingSteps, TheWaverIsOfTheAgreeingWindows) {
 }
 
 // 7. The cut.
+
+TEST(CycleReadingSteps, TheCutIsTheReadingsOwnPeriodLong) {
+    // A note whose period moves from 800 samples (with a little noise) to
+    // 806 (clean) halfway: the steadiest window is in the clean half, but
+    // the cut is the reading's period long, the mean of all, not 806.
+    Noise noise;
+    std::vector<std::int16_t> samples;
+    double phase = 0;
+    for (std::uint32_t k = 0; k < 2 * RATE; ++k) {
+        const bool first_half = k < RATE;
+        const double hiss = first_half ? 0.02 * LEVEL * noise.next() : 0;
+        samples.push_back(clamp16(LEVEL * std::sin(2 * PI * phase) + hiss));
+        phase += 1 / (first_half ? 800.0 : 806.0);
+    }
+    const CycleReading reading = read_cycles(wave_of(samples));
+    EXPECT_GT(reading.period_exact, 801);
+    EXPECT_LT(reading.period_exact, 805);
+    EXPECT_EQ(reading.period, static_cast<std::uint32_t>(std::llround(reading.period_exact)));
+    EXPECT_GE(reading.start, RATE);
+}
 
 TEST(CycleReadingSteps, TheCutsLevelIsRounded) {
     const struct {
@@ -383,6 +485,97 @@ TEST(CycleReadingSteps, ThePlanAtEachRate) {
     const WindowPlan short_file = window_plan(1000, 44100);
     EXPECT_EQ(short_file.longest_period, 500u);
     EXPECT_EQ(short_file.window_samples, 498u);
+}
+
+} // namespace
+} // namespace fdswave
+
+namespace fdswave {
+namespace {
+
+// 8. A chord.
+
+// 2 s of notes at `hertz`, each of harmonics `first` to `last` at 1 / n of
+// the note's level and at `level_of(n)` of that, from a random phase each.
+template <typename Level>
+std::vector<std::int16_t> notes_at(const std::vector<double>& hertz, int first, int last,
+                                   Level level_of) {
+    Noise noise;
+    std::vector<double> phases;
+    for (std::size_t k = 0; k < hertz.size() * 64; ++k) {
+        phases.push_back(PI * noise.next());
+    }
+    std::vector<std::int16_t> samples;
+    samples.reserve(std::size_t{2} * RATE);
+    for (std::uint32_t k = 0; k < 2 * RATE; ++k) {
+        double value = 0;
+        for (std::size_t note = 0; note < hertz.size(); ++note) {
+            for (int harmonic = first; harmonic <= last; ++harmonic) {
+                value += level_of(harmonic) *
+                         std::sin(2 * PI * harmonic * hertz[note] * k / RATE +
+                                  phases[note * 64 + static_cast<std::size_t>(harmonic)]) /
+                         harmonic;
+            }
+        }
+        samples.push_back(clamp16(LEVEL * value / static_cast<double>(hertz.size() + 1)));
+    }
+    return samples;
+}
+
+std::vector<std::int16_t> notes_at(const std::vector<double>& hertz, int first, int last) {
+    return notes_at(hertz, first, last, [](int) { return 1.0; });
+}
+
+TEST(CycleReadingSteps, AChordIsNamedSo) {
+    const double c3 = 130.8;
+    const struct {
+        const char* name;
+        std::vector<std::int16_t> samples;
+        double period;
+        std::uint32_t notes;
+    } cases[] = {
+        // A major triad of 4:5:6 repeats two octaves below its root.
+        {"a major triad, 4:5:6", notes_at({4 * c3, 5 * c3, 6 * c3}, 1, 4), RATE / c3, 3},
+        // A minor one of 10:12:15, three octaves and a third below.
+        {"a minor triad, 10:12:15", notes_at({10 * 50.0, 12 * 50.0, 15 * 50.0}, 1, 3), RATE / 50.0,
+         3},
+        // Notes, not chords: a plain one; one without its lowest two
+        // harmonics (3 to 10, a run); one whose lowest three are weak but
+        // sound, as a choir's under its formants.
+        {"one note", notes_at({220}, 1, 8), RATE / 220.0, 0},
+        {"a note without its lowest two harmonics", notes_at({110}, 3, 10), RATE / 110.0, 0},
+        {"a note whose lowest three harmonics are weak",
+         notes_at({110}, 1, 9, [](int harmonic) { return harmonic < 4 ? 0.03 * harmonic : 2.0; }),
+         RATE / 110.0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CycleReading reading = read_cycles(wave_of(c.samples));
+        EXPECT_NEAR(reading.period_exact, c.period, 0.002 * c.period);
+        EXPECT_EQ(reading.chord_notes, c.notes);
+    }
+}
+
+TEST(CycleReadingSteps, WhatMakesAChord) {
+    const struct {
+        const char* name;
+        std::vector<double> levels; // harmonics 1, 2, 3...
+        std::uint32_t notes;
+    } cases[] = {
+        {"4:5:6 and their octaves", {0, 0, 0, 1, 1, 1, 0, 0.5, 0, 0.5, 0, 0.5}, 3},
+        {"3:5, a major sixth", {0, 0, 1, 0, 1}, 2},
+        {"a run from the third: a note without its lowest two", {0, 0, 1, 1, 1, 1, 1, 1}, 0},
+        {"sounding below the lowest strong one (-20 dB)", {0.1, 0, 0, 1, 1, 1, 0, 0.5}, 0},
+        {"no silent gap before the octave (-20 dB at the 7th)", {0, 0, 0, 1, 1, 1, 0.1, 0.5}, 0},
+        {"a fifth an octave down: strong from the second", {0, 1, 1}, 0},
+        {"five notes", {0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1, 0, 1, 0, 1}, 0},
+        {"silence", {0, 0, 0, 0}, 0},
+        {"too few periods to weigh", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(chord_notes(c.levels), c.notes);
+    }
 }
 
 } // namespace
