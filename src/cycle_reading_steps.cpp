@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 
 namespace fdswave::cycle_steps {
@@ -219,9 +220,9 @@ double parabola_bottom(double before, double at, double after) {
 std::vector<Dip> dips_of(const std::vector<double>& difference, std::uint32_t longest_period,
                          double limit, double rise) {
     const auto rises_before = [&difference, rise](std::uint32_t lag) {
-        const auto from = difference.begin() + lag / 2;
-        return rise <= 0 ||
-               *std::max_element(from, difference.begin() + lag) >= difference[lag] + rise;
+        const auto from = difference.begin() + static_cast<std::ptrdiff_t>(lag / 2);
+        const auto to = difference.begin() + static_cast<std::ptrdiff_t>(lag);
+        return rise <= 0 || *std::max_element(from, to) >= difference[lag] + rise;
     };
     std::vector<Dip> dips;
     for (std::uint32_t lag = 2; lag <= longest_period; ++lag) {
