@@ -173,7 +173,9 @@ std::string reading_json(const WaveFacts& facts) {
     json += pair("note_harmonics", list(facts.made.note, 1)) + ",";
     json += pair("made_harmonics", list(facts.made.table, 1)) + ",";
     // The made cycle's sample rate: looped, it plays at the note's pitch.
-    json += pair("made_rate", whole(facts.made.made ? cycle_rate(r, facts.rate) : 0)) + "}";
+    json += pair("made_rate", whole(facts.made.made ? cycle_rate(r, facts.rate) : 0)) + ",";
+    // 2 to 4 where the sound is a chord whose notes share the period; else 0.
+    json += pair("chord_notes", whole(r.chord_notes)) + "}";
     return json;
 }
 

@@ -131,8 +131,15 @@ std::string pitch_words(const WaveFacts& facts) {
     }
     std::string words = one_decimal(form_digits(facts.reading.period_exact, 3), 3) + " samples";
     const Pitch& pitch = facts.pitch;
+    // A chord's notes share the period, whose pitch lies below all of them:
+    // named as the chord's, not as a note that nobody plays.
+    const std::uint32_t chord = facts.reading.chord_notes;
+    if (chord >= 2) {
+        words += ": a chord of " + std::to_string(chord) + " notes";
+    }
     if (pitch.hz > 0) {
-        words += ": " + one_decimal(form_digits(pitch.hz, 2), 2) + " Hz, " + pitch.note + " " +
+        words += std::string(chord >= 2 ? ", their common period at " : ": ") +
+                 one_decimal(form_digits(pitch.hz, 2), 2) + " Hz, " + pitch.note + " " +
                  (pitch.cents < 0 ? "" : "+") + std::to_string(pitch.cents) + " cents";
     }
     return words;

@@ -182,7 +182,7 @@ words='"cycle_peak":32758,"quiet":false,"steps_words":"64 of the 64 steps (0 to 
 chart a440.wav >form.svg 2>run-err.txt
 # (the made cycle's levels and harmonics, which its own tests hold, follow, and its rate,
 # 64 x 440 Hz)
-[[ "$(sed -n 2p form.svg)" == *",\"peak\":32767,$words"*"],\"made_rate\":28160}</metadata>" ]] ||
+[[ "$(sed -n 2p form.svg)" == *",\"peak\":32767,$words"*"],\"made_rate\":28160,\"chord_notes\":0}</metadata>" ]] ||
     fail "a440.wav: the form's words are not $words: $(sed -n 2p form.svg)"
 
 # On Windows the cut line is for cmd: names in its double quotes.

@@ -89,7 +89,8 @@ TEST(ReadingForm, WholeLine) {
         "\"raise_line_posix\":\"sox --no-clobber -D input.wav input-full.wav gain -n -0.1\","
         "\"raise_line_cmd\":\"sox --no-clobber -D input.wav input-full.wav gain -n -0.1\","
         "\"cut_name\":\"\",\"cycle_line_posix\":\"\",\"cycle_line_cmd\":\"\","
-        "\"made_levels\":[],\"note_harmonics\":[],\"made_harmonics\":[],\"made_rate\":0}");
+        "\"made_levels\":[],\"note_harmonics\":[],\"made_harmonics\":[],\"made_rate\":0,"
+        "\"chord_notes\":0}");
     // A quiet tone of 200.25 samples: 220.22 Hz at 44100, A3 and 2 cents,
     // whose table uses 8 of the 64 steps.
     const WaveData quiet = sine_wave(200.25, 44100, 4000);
@@ -127,7 +128,7 @@ TEST(ReadingForm, WholeLine) {
     EXPECT_NE(form.find("\"note_harmonics\":[0.0,"), std::string::npos) << form;
     EXPECT_NE(form.find("\"made_harmonics\":[0.0,"), std::string::npos) << form;
     // 64 times 44100 / 200.25.
-    EXPECT_NE(form.find(",\"made_rate\":14094}"), std::string::npos) << form;
+    EXPECT_NE(form.find(",\"made_rate\":14094,\"chord_notes\":0}"), std::string::npos) << form;
 }
 
 } // namespace

@@ -51,6 +51,13 @@ TEST(UserWords, PitchFromTheFormsOwnDigits) {
     for (const auto& c : cases) {
         EXPECT_EQ(pitch_words(facts_of(c.period_exact, c.rate)), c.words) << c.period_exact;
     }
+    // A chord on a common period is named as one, its pitch the period's.
+    WaveFacts chord = facts_of(674.2, 44100);
+    chord.reading.chord_notes = 3;
+    EXPECT_EQ(pitch_words(chord),
+              "674.2 samples: a chord of 3 notes, their common period at 65.4 Hz, C2 +0 cents");
+    chord.pitch = pitch_of(674.2, 0);
+    EXPECT_EQ(pitch_words(chord), "674.2 samples: a chord of 3 notes");
     WaveFacts none = facts_of(200.45, 44100);
     none.reading.cycles = 0;
     EXPECT_EQ(pitch_words(none), "");
