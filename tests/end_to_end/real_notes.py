@@ -144,7 +144,9 @@ def set_renderers():
                 command = [fluidsynth, "-ni", "-q", "-g", "0.6", "-R", "1" if reverb else "0", "-C", "0",
                            "-r", str(rate), "-O", "s16", "-T", "wav", "-F", wav, soundfont, midi]
             else:
-                command = [timidity, "-c", config, "-Ow1S", "-s", str(rate),
+                # -k 0: timidity drops no voices on a busy machine, so that a
+                # note renders to the same samples under any load.
+                command = [timidity, "-c", config, "-Ow1S", "-k", "0", "-s", str(rate),
                            "-EFreverb=" + ("g" if reverb else "0"), "-EFchorus=0", "-o", wav, midi]
             subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         found.append((name, render))
@@ -166,7 +168,7 @@ def renderer():
     timidity = shutil.which("timidity")
     if timidity and os.path.exists(FREEPATS_CONFIG):
         def render(midi, wav, reverb, rate=RATE):
-            subprocess.run([timidity, "-c", FREEPATS_CONFIG, "-Ow1S", "-s", str(rate),
+            subprocess.run([timidity, "-c", FREEPATS_CONFIG, "-Ow1S", "-k", "0", "-s", str(rate),
                             "-EFreverb=" + ("g" if reverb else "0"), "-EFchorus=0", "-o", wav, midi],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return render, "timidity with freepats"
