@@ -14,13 +14,21 @@ namespace fdswave {
 
 namespace {
 
-// The definition: 64 two-digit entries in four lines of 16.
+struct FormatRow {
+    unsigned key; // the format's id
+    const char* text;
+};
+
+// Searched from the top; the TABLE_END row ends the table.
 // clang-format off
-constexpr const char* WAVETABLE_FORMAT =
-    "@FM00 = { %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u\n"
-    "          %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u\n"
-    "          %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u\n"
-    "          %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u }\n";
+constexpr FormatRow format_table[] = {
+    {FORMAT_WAVETABLE,
+     "@FM00 = { %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u\n"
+     "          %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u\n"
+     "          %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u\n"
+     "          %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u %02u }\n"},
+    {TABLE_END, ""},
+};
 // clang-format on
 
 } // namespace
@@ -63,7 +71,8 @@ std::string wavetable_text(const Wavetable& wavetable) {
     for (unsigned i = 0; i < WAVE_STEPS; ++i) {
         values[i] = wavetable[i];
     }
-    return format_text(WAVETABLE_FORMAT, {}, values.data(), values.size());
+    return format_text(find_row(format_table, FORMAT_WAVETABLE).text, {}, values.data(),
+                       values.size());
 }
 
 } // namespace fdswave

@@ -15,6 +15,9 @@ inline constexpr unsigned WAVE_BITS = 6;   // bits of an entry
 using Wavetable = std::array<std::uint8_t, WAVE_STEPS>;
 using SampleIndices = std::array<std::uint32_t, WAVE_STEPS>;
 
+// Ids of the output templates.
+enum : unsigned { FORMAT_WAVETABLE = 0 };
+
 // The sample index each entry is taken from, for a store of `sample_count`
 // samples (at least 1). The position advances by single-precision additions,
 // so for very long inputs an index can differ from i * count / 64.
