@@ -40,7 +40,7 @@ int cycle_command(const platform::CommandLine& command_line) {
     const WaveData wave = read_wave(stream);
     const std::uint32_t note_rate = header_sample_rate(stream);
     const CycleReading reading = read_cycles(wave, note_rate);
-    const MadeCycle cycle = make_cycle(wave, reading, note_rate);
+    const MadeCycle cycle = make_cycle(wave, reading);
     if (!cycle.made) {
         return refuse(note.input.utf8 + " holds no cycle that repeats, so none is made of it; " +
                       "a file of one cycle is the wave as it stands: convert it as it is");

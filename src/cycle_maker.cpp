@@ -1,7 +1,5 @@
 #include "cycle_maker.hpp"
 
-#include "cycle_reading_steps.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -104,16 +102,6 @@ struct Span {
     std::uint32_t end = 0;
 };
 
-// The steady part, as the reading finds it: from the first of its windows
-// (after the attack) to the end of the last (where the note has faded to a
-// twentieth of its loudest), at the file's rate.
-Span steady_span(const WaveData& wave, std::uint32_t sample_rate) {
-    const cycle_steps::WindowPlan plan = cycle_steps::window_plan(wave.sample_count, sample_rate);
-    const cycle_steps::SoundingPart part = cycle_steps::sounding_part(wave, plan);
-    return {part.first_start, static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                  wave.sample_count, std::uint64_t{part.last_start} + plan.span))};
-}
-
 // The harmonics of the note, summed over its frames.
 struct NoteHarmonics {
     std::array<double, TABLE_HARMONICS> power{}; // each band's power, summed
@@ -206,9 +194,13 @@ void add_frame(const WaveData& wave, std::uint32_t from, const std::vector<doubl
     }
 }
 
-NoteHarmonics note_harmonics(const WaveData& wave, double period, std::uint32_t sample_rate) {
+// The levels are read over the steady part the reading found: from the first
+// of its windows (after the attack) to the end of the last (where the note has
+// faded to a twentieth of its loudest), at the file's rate.
+NoteHarmonics note_harmonics(const WaveData& wave, const CycleReading& reading) {
     NoteHarmonics sum;
-    Span span = steady_span(wave, sample_rate);
+    const double period = reading.period_exact;
+    Span span{reading.steady_first, reading.steady_end};
     std::uint32_t cycles = FRAME_CYCLES;
     const auto frame_of = [&period](std::uint32_t c) {
         return static_cast<std::uint32_t>(std::llround(c * period));
@@ -299,12 +291,12 @@ HarmonicLevels table_harmonics(const Wavetable& table) {
 // noise in every weak harmonic's phase. The levels do not come from this
 // average (a beating harmonic would fade in it) but from each band's power,
 // frame by frame.
-MadeCycle make_cycle(const WaveData& wave, const CycleReading& reading, std::uint32_t sample_rate) {
+MadeCycle make_cycle(const WaveData& wave, const CycleReading& reading) {
     MadeCycle cycle;
     if (reading.cycles == 0 || reading.period_exact < 2) {
         return cycle;
     }
-    const NoteHarmonics note = note_harmonics(wave, reading.period_exact, sample_rate);
+    const NoteHarmonics note = note_harmonics(wave, reading);
     if (*std::max_element(note.power.begin(), note.power.end()) <= 0) {
         return cycle;
     }

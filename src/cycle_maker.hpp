@@ -39,11 +39,10 @@ struct MadeCycle {
     HarmonicLevels table{};                         // the made table's own
 };
 
-// The cycle made of `wave`, of `sample_rate` samples a second (0: unknown,
-// read as 44100), whose cycles `reading` has read (read_cycles at the same
-// rate); not made when the reading found none.
-MadeCycle make_cycle(const WaveData& wave, const CycleReading& reading,
-                     std::uint32_t sample_rate = 0);
+// The cycle made of `wave`, whose cycles `reading` has read (read_cycles, at
+// the file's rate: its steady part is where the levels are read); not made
+// when the reading found none.
+MadeCycle make_cycle(const WaveData& wave, const CycleReading& reading);
 
 // The harmonics 1..31 of a table of 64 entries.
 HarmonicLevels table_harmonics(const Wavetable& table);

@@ -2,6 +2,7 @@
 
 #include "cycle_reading_steps.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -73,8 +74,8 @@ CycleReading read_cycles(const WaveData& wave, std::uint32_t sample_rate) {
         return CycleReading{};
     }
     const WindowPlan plan = window_plan(sample_count, sample_rate);
-    const std::vector<std::uint32_t> starts =
-        window_starts(sounding_part(wave, plan), plan.window_samples);
+    const SoundingPart part = sounding_part(wave, plan);
+    const std::vector<std::uint32_t> starts = window_starts(part, plan.window_samples);
     const std::vector<WindowReading> agreeing =
         agreement(windows_read(wave, plan, starts), starts.size());
     if (agreeing.empty()) {
@@ -97,6 +98,9 @@ CycleReading read_cycles(const WaveData& wave, std::uint32_t sample_rate) {
         cut_start(wave, steadiest, plan.window_samples, reading.period_exact, reading.period);
     reading.chord_notes =
         chord_notes(harmonic_levels(wave, steadiest.from, plan.span, reading.period_exact));
+    reading.steady_first = part.first_start;
+    reading.steady_end = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(sample_count, std::uint64_t{part.last_start} + plan.span));
     return reading;
 }
 

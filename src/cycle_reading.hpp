@@ -44,6 +44,11 @@ struct CycleReading {
     // common period is `period_exact` (a major triad's is two octaves below
     // its root), to be named as a chord, not as a note down there.
     std::uint32_t chord_notes = 0;
+    // The steady part the windows were placed in, [steady_first, steady_end):
+    // from the first window's start to the last one's end. The made cycle's
+    // levels are read there, without finding it again.
+    std::uint32_t steady_first = 0;
+    std::uint32_t steady_end = 0;
 };
 
 // Reads the cycles of `wave`, of `sample_rate` samples a second: the rate

@@ -1,6 +1,7 @@
 #include "cycle_reading_steps.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
@@ -10,15 +11,15 @@ namespace fdswave::cycle_steps {
 namespace {
 
 // The range (highest minus lowest sample) of the block at `from`.
+// Kept in the samples' own width, so that the loop runs many samples a step.
 int block_range(const WaveData& wave, std::uint32_t from, std::uint32_t block_samples) {
-    int lowest = wave.sample_store[from];
-    int highest = lowest;
+    std::int16_t lowest = wave.sample_store[from];
+    std::int16_t highest = lowest;
     for (std::uint32_t k = from + 1; k < from + block_samples; ++k) {
-        const int sample = wave.sample_store[k];
-        lowest = std::min(lowest, sample);
-        highest = std::max(highest, sample);
+        lowest = std::min(lowest, wave.sample_store[k]);
+        highest = std::max(highest, wave.sample_store[k]);
     }
-    return highest - lowest;
+    return int{highest} - int{lowest};
 }
 
 // The blocks whose loudness is read: where each starts, and its range.
@@ -53,16 +54,23 @@ double parabola_depth(double before, double at, double after) {
     return std::max(0.0, at - offset * offset * curve / 2);
 }
 
-// The squared difference of `window_samples` samples of the wave from `from`
-// with those `lag` later. Whole numbers, so the same on every machine.
-double squared_difference(const WaveData& wave, std::uint32_t from, std::uint32_t window_samples,
-                          std::uint32_t lag) {
-    std::int64_t sum = 0;
+// The squared differences of `window_samples` samples of the wave from `from`
+// with those `first_lag` to `first_lag` + 4 later, in one pass over the
+// window. Whole numbers, so the same on every machine and in any order.
+std::array<double, 5> squared_differences(const WaveData& wave, std::uint32_t from,
+                                          std::uint32_t window_samples, std::uint32_t first_lag) {
+    std::array<std::int64_t, 5> sums{};
     for (std::uint32_t k = from; k < from + window_samples; ++k) {
-        const std::int64_t difference = wave.sample_store[k] - wave.sample_store[k + lag];
-        sum += difference * difference;
+        const std::int32_t sample = wave.sample_store[k];
+        for (std::uint32_t i = 0; i < 5; ++i) {
+            const std::int64_t difference = sample - wave.sample_store[k + first_lag + i];
+            sums[i] += difference * difference;
+        }
     }
-    return static_cast<double>(sum);
+    std::array<double, 5> out{};
+    std::transform(sums.begin(), sums.end(), out.begin(),
+                   [](std::int64_t sum) { return static_cast<double>(sum); });
+    return out;
 }
 
 // What the squared difference of two unrelated windows like the one at
@@ -351,10 +359,10 @@ double refined_period(const WaveData& wave, const WindowReading& window, const W
         // The least of five lags about the multiple, which must lie inside
         // them and be alike enough.
         const auto centre = static_cast<std::uint32_t>(std::llround(multiple * period));
-        double around[5];
+        const std::array<double, 5> around =
+            squared_differences(wave, from, window_samples, centre - 2);
         std::uint32_t least = 0;
         for (std::uint32_t i = 0; i < 5; ++i) {
-            around[i] = squared_difference(wave, from, window_samples, centre - 2 + i);
             least = around[i] < around[least] ? i : least;
         }
         if (least == 0 || least == 4 || around[least] > STILL_ALIKE_SHARE * unrelated) {

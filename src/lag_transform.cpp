@@ -27,10 +27,10 @@ double series_cos(double x) {
     return 1 - sum;
 }
 
-// Puts the samples in the order of their bit-reversed indices, where the
-// butterflies of the transform find them.
-void bit_reverse_order(std::vector<double>& re, std::vector<double>& im) {
-    const std::size_t size = re.size();
+// The pairs of indices to swap for the order of bit-reversed indices, where
+// the butterflies of the transform find the samples.
+std::vector<std::size_t> bit_reverse_swaps(std::size_t size) {
+    std::vector<std::size_t> swaps;
     for (std::size_t index = 1, reversed = 0; index < size; ++index) {
         std::size_t bit = size >> 1;
         for (; (reversed & bit) != 0; bit >>= 1) {
@@ -38,16 +38,18 @@ void bit_reverse_order(std::vector<double>& re, std::vector<double>& im) {
         }
         reversed ^= bit;
         if (index < reversed) {
-            std::swap(re[index], re[reversed]);
-            std::swap(im[index], im[reversed]);
+            swaps.push_back(index);
+            swaps.push_back(reversed);
         }
     }
+    return swaps;
 }
 
 } // namespace
 
 TransformTurns turns_for(std::size_t size) {
-    TransformTurns turns{std::vector<double>(size / 2), std::vector<double>(size / 2)};
+    TransformTurns turns{std::vector<double>(size / 2), std::vector<double>(size / 2),
+                         bit_reverse_swaps(size)};
     const std::size_t quarter = size / 4;
     for (std::size_t k = 0; k < size / 2; ++k) {
         // Past a quarter turn, the turn is that of the angle a quarter less,
@@ -77,7 +79,10 @@ TransformTurns turns_for(std::size_t size) {
 
 void transform_in_place(std::vector<double>& re, std::vector<double>& im,
                         const TransformTurns& turns, bool inverse) {
-    bit_reverse_order(re, im);
+    for (std::size_t pair = 0; pair < turns.swaps.size(); pair += 2) {
+        std::swap(re[turns.swaps[pair]], re[turns.swaps[pair + 1]]);
+        std::swap(im[turns.swaps[pair]], im[turns.swaps[pair + 1]]);
+    }
     const std::size_t size = re.size();
     const double sign = inverse ? -1 : 1;
     for (std::size_t length = 2; length <= size; length <<= 1) {

@@ -11,9 +11,13 @@ namespace fdswave {
 
 // The turns e^(-2 pi i k / n), k < n / 2, of a transform of n samples (a
 // power of two): the real parts in `re`, the imaginary ones in `im`.
+// With them, the pairs of indices that the transform swaps to put its
+// samples in bit-reversed order (index, its reverse, index < reverse), found
+// once for all the transforms of that size.
 struct TransformTurns {
     std::vector<double> re;
     std::vector<double> im;
+    std::vector<std::size_t> swaps;
 };
 
 // The turns of a transform of `size` samples, a power of two.

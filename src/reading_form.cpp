@@ -112,7 +112,7 @@ WaveFacts wave_facts(const WaveData& wave, const Wavetable& table, std::uint32_t
             peak_between(wave, facts.reading.start, facts.reading.start + facts.reading.period);
         facts.cycle_name = free_name(facts.name, "cycle", taken);
         facts.cut_name = free_name(facts.name, "cut", taken);
-        facts.made = make_cycle(wave, facts.reading, sample_rate);
+        facts.made = make_cycle(wave, facts.reading);
     }
     return facts;
 }
