@@ -102,7 +102,8 @@
     const worker = new Worker(workerSource());
     lane.worker = worker;
     worker.onmessage = (event) => receive(lane, event.data);
-    worker.postMessage({ type: "start", modules: compiledModules });
+    // The converting worker reads each file ahead with workers of its own.
+    worker.postMessage({ type: "start", modules: compiledModules, reads: lane === converting });
     // The worker itself failed (out of memory, most likely): the file it ran
     // fails, the others go on in a new one.
     worker.onerror = (event) => {

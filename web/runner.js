@@ -77,14 +77,26 @@ var FdswaveRunner = (function () {
     if (file.size !== size) throw new Error(changedSize(file.size, size));
     // The file's samples come while the module's instance is made ready, if
     // it is not ready yet.
-    const reading = readAhead(file, readFirst);
+    const reading = readAhead(file, readFirst, onRead);
     let made = await takePrepared(factory, programName);
     bytesRead = 0;
     try {
+      // A memory too small for the samples read ahead would grow during the
+      // run and fault in its new pages then (about 70 ms for 100 MiB, measured
+      // in Chromium 156): an instance in a memory that holds them, its pages
+      // touched while the browser reads, takes its place.
+      const wanted = memoryFor(await reading.chunk);
+      if (made && made.memory.buffer.byteLength < wanted) made = null;
       if (!made) {
-        tidy();
-        const memory = spareMemory;
-        spareMemory = null;
+        let memory = null;
+        if (wanted > (spareMemory ? spareMemory.buffer.byteLength : 0)) {
+          spareMemory = null;
+          memory = touchedMemory(wanted);
+        } else {
+          tidy();
+          memory = spareMemory;
+          spareMemory = null;
+        }
         made = instantiate(factory, programName, await compile(factory), memory);
         made = await made;
       }
@@ -98,12 +110,12 @@ var FdswaveRunner = (function () {
       };
       fs.mkdir("/input");
       fs.mount(workerfs, { blobs: [{ name: fileName, data: file }] }, "/input");
-      await reading;
+      await reading.done;
       const first = before ? before(module, "/input/" + fileName) : undefined;
       const status = module.callMain(["/input/" + fileName]);
       return { out: Uint8Array.from(made.out), err: Uint8Array.from(made.err), status: status, before: first };
     } finally {
-      await reading;
+      await reading.done;
       if (ahead) {
         ahead = null;
         nudgeCollector();
@@ -115,6 +127,31 @@ var FdswaveRunner = (function () {
       // worker.
       if (spareMemory && spareMemory.buffer.byteLength > KEEP_LIMIT && bytesRead < KEEP_LIMIT / 2) spareMemory = null;
     }
+  }
+
+  // What a fresh instance takes before the program's first allocation (its
+  // data, its stack and the heap's start lie in it), as the module is linked.
+  const FRESH_MEMORY = 16 * 1024 * 1024;
+  const WASM_PAGE = 64 * 1024;
+  const MEMORY_PAGES_AT_MOST = 32768; // 2 GiB, the modules' own limit
+  // The operating system's page: one byte written in each maps it.
+  const SYSTEM_PAGE = 4096;
+
+  // The memory that a run on a data chunk of `chunk.length` bytes read ahead
+  // uses at least (its store of samples); 0 without such a chunk.
+  function memoryFor(chunk) {
+    if (!chunk) return 0;
+    return Math.ceil((FRESH_MEMORY + chunk.length) / WASM_PAGE) * WASM_PAGE;
+  }
+
+  // A new memory of `bytes`, all zeros, every page of it already mapped: a
+  // zero written where a zero is changes nothing the module sees. The pieces
+  // read ahead arrive meanwhile in the reading workers.
+  function touchedMemory(bytes) {
+    const memory = new WebAssembly.Memory({ initial: bytes / WASM_PAGE, maximum: MEMORY_PAGES_AT_MOST });
+    const all = new Uint8Array(memory.buffer);
+    for (let at = 0; at < all.length; at += SYSTEM_PAGE) all[at] = 0;
+    return memory;
   }
 
   // A fresh instance of `factory` run as `programName`, in `memory` (zeroed)
@@ -264,9 +301,9 @@ var FdswaveRunner = (function () {
     if (length === 0) return 0;
     bytesRead += length;
     let bytes;
-    if (ahead && ahead.file === file && position >= ahead.start &&
-        position + length <= ahead.start + ahead.bytes.length) {
-      bytes = ahead.bytes.subarray(position - ahead.start, position - ahead.start + length);
+    if (ahead && ahead.file === file && position >= ahead.start && position + length <= ahead.end) {
+      copyAhead(buffer, offset, position, length);
+      return length;
     } else if (length >= BLOCK_SIZE) {
       // In slices: the browser's copy of each is garbage as soon as it is
       // in the module's memory, and smaller garbage leaves a lower peak.
@@ -294,29 +331,123 @@ var FdswaveRunner = (function () {
   }
 
   // Reading a file a slice at a time, as the program asks, takes Chromium
-  // about twice as long as reading it at once. So before a run, the file's
-  // first block is read, and where it shows a data chunk of at most
-  // AHEAD_LIMIT bytes, that chunk too, at once: the program's reads inside it
-  // are then served from here. A larger chunk is read as the program asks,
-  // so that the page's memory holds it once. Only a cache: a read that fails
-  // here is made again by the program, which then says why.
+  // about twice as long as reading it at once, and a few pieces read at once
+  // side by side come in faster than one read of the whole (about 0.7 times
+  // its time at 10 and 100 MiB, measured in Chromium 156). So before a run,
+  // the file's first block is read, and where it shows a data chunk of at
+  // most AHEAD_LIMIT bytes, that chunk too, in AHEAD_PIECES pieces at once:
+  // the program's reads inside it are then served from here. A larger chunk
+  // is read as the program asks, so that the page's memory holds it once.
+  // Only a cache: a read that fails here is made again by the program, which
+  // then says why.
   const AHEAD_LIMIT = 192 * 1024 * 1024;
-  let ahead = null; // { file, start, bytes }
+  const AHEAD_PIECES = 4;
+  let ahead = null; // { file, start, end, pieces: [{ start, bytes }] }
 
-  async function readAhead(file, samplesToo) {
+  // { chunk, done }: `chunk` resolves to where the chunk read ahead lies
+  // ({ start, length }, or null where none is read), `done` once it is read.
+  // Neither rejects. `onRead(bytesRead, size)` hears of each piece. The
+  // pieces of a file of at most AHEAD_LIMIT bytes are asked for with its first
+  // block, before that shows the chunk: the file is read whole in the time of
+  // one read, not two one after the other. They are dropped unread where the
+  // block shows no chunk to read ahead (the converter then reads only the
+  // header that it refuses).
+  function readAhead(file, samplesToo, onRead) {
     ahead = null;
-    try {
-      const head = new Uint8Array(await file.slice(0, BLOCK_SIZE).arrayBuffer());
+    const whole = { start: 0, length: file.size };
+    const early = samplesToo && file.size > BLOCK_SIZE && file.size <= AHEAD_LIMIT
+      ? readPieces(file, whole, onRead) : null;
+    if (early) early.catch(() => null); // only a cache: never an unhandled rejection
+    const chunk = file.slice(0, BLOCK_SIZE).arrayBuffer().then((buffer) => {
+      const head = new Uint8Array(buffer);
       block = { file: file, start: 0, bytes: head };
-      if (!samplesToo) return;
-      const chunk = dataChunk(head, file.size);
-      if (!chunk || chunk.length < BLOCK_SIZE || chunk.length > AHEAD_LIMIT) return;
-      // At once and synchronously: in a worker, Chromium's synchronous read of
-      // a whole chunk came out somewhat faster than its asynchronous one.
-      const bytes = readBlob(file.slice(chunk.start, chunk.start + chunk.length));
-      if (bytes.length === chunk.length) ahead = { file: file, start: chunk.start, bytes: bytes };
-    } catch (error) {
+      const found = samplesToo ? dataChunk(head, file.size) : null;
+      return found && found.length >= BLOCK_SIZE && found.length <= AHEAD_LIMIT ? found : null;
+    }).catch(() => null);
+    const done = chunk.then((found) => found && (early || readPieces(file, found, onRead))).then((read) => {
+      ahead = read || null;
+    }, () => {
       ahead = null;
+    });
+    return { chunk: chunk, done: done };
+  }
+
+  // Workers that each read one piece and hand its bytes over: a read's
+  // bytes are copied into its buffer on the thread that asked for it, so
+  // pieces asked for on threads of their own come in side by side, and this
+  // thread meanwhile touches the memory of the run (about 0.55 times the time
+  // of one read of the whole at 100 MiB, measured in Chromium 156). Where the
+  // browser makes no worker here, this thread reads the pieces itself.
+  const READER_SOURCE = "onmessage = (event) => { const { id, file, start, stop } = event.data; " +
+    "file.slice(start, stop).arrayBuffer().then((buffer) => postMessage({ id: id, buffer: buffer }, [buffer]), " +
+    "(error) => postMessage({ id: id, error: String(error) })); };";
+  let readers = [];
+  let nextReader = 0;
+  let nextPieceId = 0;
+  const awaited = new Map(); // piece id -> { resolve, reject }
+
+  function startReaders() {
+    if (readers.length > 0 || typeof Worker === "undefined") return;
+    try {
+      const url = URL.createObjectURL(new Blob([READER_SOURCE], { type: "text/javascript" }));
+      for (let i = 0; i < AHEAD_PIECES; ++i) {
+        const reader = new Worker(url);
+        reader.onmessage = (event) => {
+          const { id, buffer, error } = event.data;
+          const waiting = awaited.get(id);
+          awaited.delete(id);
+          if (waiting && buffer) waiting.resolve(buffer);
+          else if (waiting) waiting.reject(new Error(error));
+        };
+        // A reader that failed: the pieces still awaited fail (the program
+        // then reads them itself), and this thread reads from now on.
+        reader.onerror = () => {
+          for (const waiting of awaited.values()) waiting.reject(new Error("a reading worker failed"));
+          awaited.clear();
+          readers = [];
+        };
+        readers.push(reader);
+      }
+    } catch (error) {
+      readers = [];
+    }
+  }
+
+  // The bytes of `file` from `start` to `stop`, as an ArrayBuffer.
+  function readPiece(file, start, stop) {
+    if (readers.length === 0) return file.slice(start, stop).arrayBuffer();
+    const id = nextPieceId++;
+    const reader = readers[nextReader++ % readers.length];
+    return new Promise((resolve, reject) => {
+      awaited.set(id, { resolve: resolve, reject: reject });
+      reader.postMessage({ id: id, file: file, start: start, stop: stop });
+    });
+  }
+
+  async function readPieces(file, chunk, onRead) {
+    const step = Math.ceil(chunk.length / AHEAD_PIECES);
+    const end = chunk.start + chunk.length;
+    let arrived = 0;
+    const pieces = [];
+    for (let start = chunk.start; start < end; start += step) {
+      const stop = Math.min(end, start + step);
+      pieces.push(readPiece(file, start, stop).then((buffer) => {
+        if (buffer.byteLength !== stop - start) throw new Error(shortRead());
+        arrived += buffer.byteLength;
+        if (onRead) onRead(chunk.start + arrived, file.size);
+        return { start: start, bytes: new Uint8Array(buffer) };
+      }));
+    }
+    return { file: file, start: chunk.start, end: end, pieces: await Promise.all(pieces) };
+  }
+
+  // Copies `length` bytes at `position` of the chunk read ahead to `buffer`.
+  function copyAhead(buffer, offset, position, length) {
+    const stop = position + length;
+    for (const piece of ahead.pieces) {
+      const from = Math.max(position, piece.start);
+      const to = Math.min(stop, piece.start + piece.bytes.length);
+      if (from < to) buffer.set(piece.bytes.subarray(from - piece.start, to - piece.start), offset + from - position);
     }
   }
 
@@ -403,5 +534,5 @@ var FdswaveRunner = (function () {
   }
 
   return { run: run, compile: compile, adopt: adopt, holdsLarge: holdsLarge, tidy: tidy, prepare: prepare,
-           readingOfFile: readingOfFile, readingOfSamples: readingOfSamples };
+           startReaders: startReaders, readingOfFile: readingOfFile, readingOfSamples: readingOfSamples };
 })();

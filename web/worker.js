@@ -7,6 +7,7 @@
 // this worker.
 //
 // Messages in:  { type: "start", modules, warm }  the two compiled modules, or null
+//                 reads: whether this worker reads files ahead (the converting one)
 //               { id, file, size, steps }  size: the file's size when chosen;
 //                                          steps: ["convert"] or ["chart"]
 //               { type: "make", id, file, size, choice }  one cycle of a sound;
@@ -114,7 +115,8 @@
     await FdswaveRunner.run(createFdswaveChart, "fdswave-chart", "warm.wav", file, file.size);
   }
 
-  async function start(modules, warm) {
+  async function start(modules, warm, reads) {
+    if (reads) FdswaveRunner.startReaders();
     if (modules) {
       FdswaveRunner.adopt(createFdswave, modules[0]);
       FdswaveRunner.adopt(createFdswaveChart, modules[1]);
@@ -269,7 +271,7 @@
   onmessage = (event) => {
     const message = event.data;
     if (message.type === "start") {
-      queue = queue.then(() => start(message.modules, message.warm)).catch((error) =>
+      queue = queue.then(() => start(message.modules, message.warm, message.reads)).catch((error) =>
         postMessage({ type: "failed", id: null, message: String((error && error.message) || error) })
       );
     } else if (message.type && message.type.startsWith("piece")) {
