@@ -1,5 +1,7 @@
 #include "cycle_maker.hpp"
 
+#include "exact_trig.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -21,28 +23,8 @@ constexpr std::uint32_t FRAMES = 16;
 constexpr std::uint32_t FRAME_CYCLES = 4;
 constexpr std::uint32_t SHORT_CYCLES = 2;
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double LN10 = 2.30258509299404568402;
 constexpr double LN2 = 0.69314718055994530942;
-
-// sin and cos of x, |x| <= pi/4, by their series: the same bits on every
-// machine, as the library's need not be (the made cycle's bytes depend on them).
-double series_sin(double x) {
-    const double x2 = x * x;
-    double sum = 0;
-    for (int n = 19; n >= 3; n -= 2) {
-        sum = (1 - sum) * x2 / (n * (n - 1));
-    }
-    return x * (1 - sum);
-}
-double series_cos(double x) {
-    const double x2 = x * x;
-    double sum = 0;
-    for (int n = 20; n >= 2; n -= 2) {
-        sum = (1 - sum) * x2 / (n * (n - 1));
-    }
-    return 1 - sum;
-}
 
 struct Complex {
     double re = 0;
@@ -60,22 +42,8 @@ Complex turn(std::uint64_t part, std::uint64_t whole) {
     // The octant and the angle within it, as a fraction of an eighth turn.
     const std::uint64_t eighths = 8 * at / whole;
     const double rest = static_cast<double>(8 * at - eighths * whole) / static_cast<double>(whole);
-    const bool odd = (eighths & 1) != 0;
-    const double angle = (odd ? 1 - rest : rest) * (PI / 4);
-    const double c = series_cos(angle);
-    const double s = series_sin(angle);
-    // Within the quarter: the first eighth is (c, s), the second (s, c).
-    const Complex in_quarter = odd ? Complex{s, c} : Complex{c, s};
-    switch (eighths / 2) {
-    case 0:
-        return in_quarter;
-    case 1:
-        return {-in_quarter.im, in_quarter.re};
-    case 2:
-        return {-in_quarter.re, -in_quarter.im};
-    default:
-        return {in_quarter.im, -in_quarter.re};
-    }
+    const CosSin turned = cos_sin_in_eighths(static_cast<unsigned>(eighths), rest);
+    return {turned.cos, turned.sin};
 }
 
 // The natural logarithm of x > 0: its power of two exactly, and the series of

@@ -1,5 +1,7 @@
 #include "cycle_reading_steps.hpp"
 
+#include "exact_trig.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -409,7 +411,6 @@ std::vector<double> harmonic_levels(const WaveData& wave, std::uint32_t from, st
     }
     const auto length =
         std::min(in_file, static_cast<std::uint32_t>(std::llround(periods * period)));
-    constexpr double PI = 3.14159265358979323846;
     double mean = 0;
     for (std::uint32_t k = 0; k < length; ++k) {
         mean += wave.sample_store[from + k];
@@ -417,15 +418,15 @@ std::vector<double> harmonic_levels(const WaveData& wave, std::uint32_t from, st
     mean /= length;
     std::vector<double> weighted(length);
     for (std::uint32_t k = 0; k < length; ++k) {
-        const double hann = 0.5 - 0.5 * std::cos(2 * PI * k / length);
+        const double hann = 0.5 - 0.5 * cos_sin_of_turns(static_cast<double>(k) / length).cos;
         weighted[k] = (wave.sample_store[from + k] - mean) * hann;
     }
     std::vector<double> levels(CHORD_HARMONICS);
     for (std::uint32_t harmonic = 1; harmonic <= CHORD_HARMONICS; ++harmonic) {
         // The turn of one sample at the harmonic, applied sample by sample.
-        const double step = 2 * PI * harmonic / period;
-        const double step_re = std::cos(step);
-        const double step_im = -std::sin(step);
+        const CosSin step = cos_sin_of_turns(harmonic / period);
+        const double step_re = step.cos;
+        const double step_im = -step.sin;
         double turn_re = 1;
         double turn_im = 0;
         double sum_re = 0;

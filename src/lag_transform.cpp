@@ -1,31 +1,12 @@
 #include "lag_transform.hpp"
 
+#include "exact_trig.hpp"
+
 #include <utility>
 
 namespace fdswave {
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
-
-// sin and cos of x, |x| <= pi/4, by their series to the 19th and 20th power:
-// beyond those the terms are below a double's last bit there.
-double series_sin(double x) {
-    const double x2 = x * x;
-    double sum = 0;
-    for (int n = 19; n >= 3; n -= 2) {
-        sum = (1 - sum) * x2 / (n * (n - 1));
-    }
-    return x * (1 - sum);
-}
-double series_cos(double x) {
-    const double x2 = x * x;
-    double sum = 0;
-    for (int n = 20; n >= 2; n -= 2) {
-        sum = (1 - sum) * x2 / (n * (n - 1));
-    }
-    return 1 - sum;
-}
 
 // The pairs of indices to swap for the order of bit-reversed indices, where
 // the butterflies of the transform find the samples.

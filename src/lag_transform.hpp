@@ -1,7 +1,6 @@
 // The transform that the cycle reading compares a window with its lags by:
-// a radix-2 transform of complex samples, written here with its own sin and
-// cos so that it gives the same bits on every machine (the library's sin and
-// cos need not).
+// a radix-2 transform of complex samples, whose turns come from the series
+// of exact_trig.hpp, so that it gives the same bits on every machine.
 #pragma once
 
 #include <cstddef>
