@@ -178,7 +178,17 @@ for entry in "${form_cases[@]}"; do
         fail "$file: the form does not start with $form: $(sed -n 2p form.svg)"
 done
 # The words, whole, of a440.wav: as the library makes them (its unit tests).
-words='"cycle_peak":32758,"quiet":false,"steps_words":"64 of the 64 steps (0 to 63)","pitch_words":"100.2 samples: 440.0 Hz, A4 +0 cents","cut_raises":false,"cycle_name":"a440-cycle.wav","cut_line_posix":"sox --no-clobber -D a440.wav -b 16 -c 1 -e signed-integer a440-cut.wav trim 4110s 100s","cut_line_cmd":"sox --no-clobber -D a440.wav -b 16 -c 1 -e signed-integer a440-cut.wav trim 4110s 100s","full_name":"a440-full.wav","raise_line_posix":"sox --no-clobber -D a440.wav a440-full.wav gain -n -0.1","raise_line_cmd":"sox --no-clobber -D a440.wav a440-full.wav gain -n -0.1","cut_name":"a440-cut.wav","cycle_line_posix":"fdswave-chart --cycle a440.wav a440-cycle.wav","cycle_line_cmd":"fdswave-chart --cycle a440.wav a440-cycle.wav","made_levels":['
+words='"cycle_peak":32758,"quiet":false,"steps_words":"64 of the 64 steps (0 to 63)"'
+words+=',"pitch_words":"100.2 samples: 440.0 Hz, A4 +0 cents","cut_raises":false'
+words+=',"cycle_name":"a440-cycle.wav"'
+words+=',"cut_line_posix":"sox --no-clobber -D a440.wav -b 16 -c 1 -e signed-integer a440-cut.wav trim 4110s 100s"'
+words+=',"cut_line_cmd":"sox --no-clobber -D a440.wav -b 16 -c 1 -e signed-integer a440-cut.wav trim 4110s 100s"'
+words+=',"full_name":"a440-full.wav"'
+words+=',"raise_line_posix":"sox --no-clobber -D a440.wav a440-full.wav gain -n -0.1"'
+words+=',"raise_line_cmd":"sox --no-clobber -D a440.wav a440-full.wav gain -n -0.1"'
+words+=',"cut_name":"a440-cut.wav"'
+words+=',"cycle_line_posix":"fdswave-chart --cycle a440.wav a440-cycle.wav"'
+words+=',"cycle_line_cmd":"fdswave-chart --cycle a440.wav a440-cycle.wav","made_levels":['
 chart a440.wav >form.svg 2>run-err.txt
 # (the made cycle's levels and harmonics, which its own tests hold, follow, and its rate,
 # 64 x 440 Hz)
