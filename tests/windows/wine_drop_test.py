@@ -871,17 +871,8 @@ def many_cycles(d):
         shown = [line[len("How to fix it: "):] for line in d.lines() if line.startswith("How to fix it: ")]
         typed.run_native(cut, many)
         fixes = 0
-        for rest in shown:
-            while True:
-                # A command runs to "; ", to the ". " that ends its
-                # sentence, or to the end (man/reports.md).
-                found = re.search(r": ((sox|ffmpeg) [^;]*)(.*)$", rest)
-                if not found:
-                    break
-                rest = found.group(3)
-                command = found.group(1).split(". ")[0]
-                if command.startswith("sox --i "):
-                    continue
+        for fix in shown:
+            for command in fix_commands(fix):
                 typed.run_native(command, many)
                 fixes += 1
         checks.check(fixes == 3, "three commands in the fixes shown", d.out)
@@ -937,22 +928,28 @@ def chart_reading(d, folder, name):
         return chart, {}
 
 
-def shown_commands(lines):
-    """The lines that the window shows to type: the cut and the raise lines,
-    and each sox or ffmpeg command of the fixes shown. A command of a fix runs
+def fix_commands(fix):
+    """The sox and ffmpeg commands of a fix's text that write: a command runs
     to "; ", to the ". " that ends its sentence, or to the end
     (man/reports.md); sox --i only reads."""
+    commands = []
+    while True:
+        found = re.search(r": ((sox|ffmpeg) [^;]*)(.*)$", fix)
+        if not found:
+            return commands
+        fix = found.group(3)
+        command = found.group(1).split(". ")[0]
+        if not command.startswith("sox --i "):
+            commands.append(command)
+
+
+def shown_commands(lines):
+    """The lines that the window shows to type: the cut and the raise lines,
+    and each command of the fixes shown."""
     commands = [line for line in lines if line.startswith(("sox ", "ffmpeg ", "fdswave-chart "))]
     for line in lines:
-        rest = line[len("How to fix it: "):] if line.startswith("How to fix it: ") else ""
-        while True:
-            found = re.search(r": ((sox|ffmpeg) [^;]*)(.*)$", rest)
-            if not found:
-                break
-            rest = found.group(3)
-            command = found.group(1).split(". ")[0]
-            if not command.startswith("sox --i "):
-                commands.append(command)
+        if line.startswith("How to fix it: "):
+            commands += fix_commands(line[len("How to fix it: "):])
     return commands
 
 
