@@ -18,7 +18,7 @@
   const log = document.getElementById("log");
   const combined = document.getElementById("combined");
   // Making one cycle of a sound (web/one_cycle.js) and hearing a wave (web/play.js).
-  const oneCycle = FdswaveOneCycle.create({ element, button, announce, addFiles, newWorker, replaceFile });
+  const oneCycle = FdswaveOneCycle.create({ element, button, announce, addFiles, newWorker, replaceFile, shellWord });
   const play = FdswavePlay.create({ element, announce });
 
   // checkpoint -> { message, meaning, fix }

@@ -258,7 +258,10 @@ var FdswaveOneCycle = (function () {
           made(wave, choice, message.result);
         } else if (message.type === "failed") {
           stop(wave, false);
-          const said = message.message.startsWith("This browser cannot decode") ? message.message
+          const convert = message.convert;
+          const said = convert
+            ? message.message + "ffmpeg -n -i " + page.shellWord(convert.input) + " " + page.shellWord(convert.output)
+            : message.message.startsWith("This browser cannot decode") ? message.message
             : "No cycle could be made of " + name + ": " + message.message + ".";
           box.append(element("p", "error", said));
           announce(said);

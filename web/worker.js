@@ -24,7 +24,8 @@
 //               { type: "making", id, step, done, total }   step: "decoding" | "reading"
 //               { type: "decode-here", id, rate }  the page's decoder must decode it
 //               { type: "made", id, result }   the cycle made (see make)
-//               { type: "failed", id, message }               an error of this file's run
+//               { type: "failed", id, message, convert }      an error of this file's run;
+//                 convert: { input, output }, the names of the ffmpeg line that makes a WAV of it
 //               { type: "done", id, restart }
 //                 restart: this worker holds a large memory; end it
 (function () {
@@ -163,13 +164,9 @@
     }
   }
 
-  // A name as a POSIX shell takes it: as it is where that is safe, else in
-  // single quotes.
-  const shellWord = (name) => (/^[A-Za-z0-9._\/+-]+$/.test(name) ? name : "'" + name.replace(/'/g, "'\\''") + "'");
-
   // Why no cycle is made of a kind the media library reads but this
-  // browser's decoder does not take, and the line that makes a WAV of it
-  // (ffmpeg's -n: it never replaces a file of that name).
+  // browser's decoder does not take, and the names of the ffmpeg line that
+  // makes a WAV of it (`convert`), which the page words in its visitor's shell.
   function cannotDecode(name, known) {
     const dot = name.lastIndexOf(".");
     const stem = dot > 0 ? name.slice(0, dot) : name;
@@ -178,8 +175,10 @@
     const what = article + known.kind + " file" + (known.codecName ? " (" + known.codecName + ")" : "");
     const of = known.rate > 0 && known.channels > 0
       ? " of " + known.channels + (known.channels === 1 ? " channel" : " channels") + " at " + known.rate + " Hz" : "";
-    return "This browser cannot decode " + name + ", " + what + of + ", so no cycle can be made of it here. " +
-      "ffmpeg makes a WAV of it that this page takes: ffmpeg -n -i " + shellWord(name) + " " + shellWord(wav);
+    const error = new Error("This browser cannot decode " + name + ", " + what + of +
+      ", so no cycle can be made of it here. ffmpeg makes a WAV of it that this page takes: ");
+    error.convert = { input: name, output: wav };
+    return error;
   }
 
   // Decodes the sound, mixes it to one channel of 16 bits (or takes one
@@ -205,7 +204,7 @@
       result.short = known.layout.claimed > known.layout.dataLength;
       result.by = "read";
     } else {
-      if (known && known.media && !known.canDecode) throw new Error(cannotDecode(file.name, known));
+      if (known && known.media && !known.canDecode) throw cannotDecode(file.name, known);
       let got = null;
       if (known && known.media) {
         try {
@@ -224,7 +223,7 @@
         got = await fromPage(id, (known && known.rate) || 0, mix).catch((error) => {
           // A kind named here that no decoder of this browser takes.
           throw known && known.kind && error.message.startsWith("This browser cannot decode")
-            ? new Error(cannotDecode(file.name, known)) : error;
+            ? cannotDecode(file.name, known) : error;
         });
         result.by = "decodeAudioData";
         result.resampled = !(known && known.rate > 0 && got.rate === known.rate);
@@ -263,7 +262,8 @@
     try {
       await make(message);
     } catch (error) {
-      postMessage({ type: "failed", id: message.id, message: String((error && error.message) || error) });
+      postMessage({ type: "failed", id: message.id, message: String((error && error.message) || error),
+        convert: (error && error.convert) || null });
     }
   }
 
