@@ -166,41 +166,65 @@ var FdswaveSound = (function () {
     return { kind: container, codecName: codecWords(codec) };
   }
 
+  // The rate, channels and bits of FLAC in Ogg, from the STREAMINFO block in
+  // the first packet of the file's first page (0x7F "FLAC", its version and
+  // count of headers, then "fLaC" and the block's own header); null where
+  // the file begins otherwise.
+  function oggFlac(head) {
+    const packet = 27 + head[26];
+    const info = packet + 17;
+    if (ascii(head, 0, 4) !== "OggS" || head[packet] !== 0x7f || ascii(head, packet + 1, 4) !== "FLAC" ||
+        ascii(head, packet + 9, 4) !== "fLaC" || info + 14 > head.length) return null;
+    return { rate: (head[info + 10] << 12) | (head[info + 11] << 4) | (head[info + 12] >> 4),
+             channels: ((head[info + 12] >> 1) & 7) + 1,
+             bits: (((head[info + 12] & 1) << 4) | (head[info + 13] >> 4)) + 1 };
+  }
+
   // MP3's end padding, which the library leaves in: the LAME tag's count, in
-  // the Xing or Info frame that follows any ID3 tag. 0 where there is none.
+  // the Xing or Info frame that follows any ID3 tag, and whether that frame
+  // counts the stream's frames (ffmpeg drops the padding only then).
+  // { padding, counted }; a padding of 0 where there is no tag.
   function lamePadding(head) {
+    const none = { padding: 0, counted: false };
     const at = id3Size(head);
-    if (at + 4 > head.length || head[at] !== 0xff || (head[at + 1] & 0xe0) !== 0xe0) return 0;
+    if (at + 4 > head.length || head[at] !== 0xff || (head[at + 1] & 0xe0) !== 0xe0) return none;
     const mpeg1 = ((head[at + 1] >> 3) & 3) === 3;
     const mono = head[at + 3] >> 6 === 3;
     const xing = at + 4 + (mpeg1 ? (mono ? 17 : 32) : mono ? 9 : 17);
     const word = ascii(head, xing, 4);
-    if (word !== "Xing" && word !== "Info") return 0;
+    if (word !== "Xing" && word !== "Info") return none;
     const flags = head[xing + 7];
     const lame = xing + 8 + (flags & 1 ? 4 : 0) + (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
-    if (!["LAME", "Lavf", "Lavc"].includes(ascii(head, lame, 4)) || lame + 24 > head.length) return 0;
-    return ((head[lame + 22] & 0x0f) << 8) | head[lame + 23];
+    if (!["LAME", "Lavf", "Lavc"].includes(ascii(head, lame, 4)) || lame + 24 > head.length) return none;
+    return { padding: ((head[lame + 22] & 0x0f) << 8) | head[lame + 23], counted: (flags & 1) !== 0 };
   }
+  // The longest MP3 frame, in bytes: Layer II at 160 kbit/s and 8 kHz.
+  const MP3_LONGEST_FRAME = 2881;
   // The MP3 decoder's own delay, which the library counts in the priming and
   // ffmpeg counts in neither the priming nor the padding.
   const MP3_DECODER_DELAY = 529;
 
   // Where an Ogg stream's sound ends: the granule position of its last page
-  // (less Opus's pre-skip), which the library does not apply. Null where the
+  // (less Opus's pre-skip), which the library does not apply, and whether
+  // that page is also the stream's first of sound (the page before it, of
+  // granule 0, holds the headers). { granule, alone }, or null where the
   // file's end shows no page.
   function oggEnd(read, size) {
-    const tail = read(Math.max(0, size - OGG_TAIL), size);
+    const tail = read(Math.max(0, size - 2 * OGG_PAGE), size);
+    let last = null;
     for (let at = tail.length - 27; at >= 0; --at) {
       if (tail[at] !== 0x4f || ascii(tail, at, 4) !== "OggS" || tail[at + 4] !== 0) continue;
       const low = le32(tail, at + 6);
       const high = le32(tail, at + 10);
       if (high === 0xffffffff && low === 0xffffffff) continue; // no packet ends on this page
-      return high * 4294967296 + low;
+      const granule = high * 4294967296 + low;
+      if (!last) last = { granule: granule, alone: false, serial: le32(tail, at + 14) };
+      else if (le32(tail, at + 14) === last.serial) return { granule: last.granule, alone: granule === 0 };
     }
-    return null;
+    return last;
   }
   // An Ogg page is at most this long.
-  const OGG_TAIL = 27 + 255 + 255 * 255;
+  const OGG_PAGE = 27 + 255 + 255 * 255;
 
   // The samples that a Matroska stream's last block says are padding (its
   // DiscardPadding, in nanoseconds), which the library does not apply: the
@@ -251,8 +275,12 @@ var FdswaveSound = (function () {
     const container = (known.find((f) => f[0] === format) || [null, format.name])[1];
     const track = await input.getPrimaryAudioTrack();
     if (!track) {
-      // A sound of a codec that the library does not know (FLAC in Ogg) goes
-      // to the page's decoder; a film with no sound has none.
+      // FLAC in Ogg, which the library does not know, goes to the page's
+      // decoder at its own rate; a film with no sound has none.
+      if (container === "Ogg") {
+        const flac = oggFlac(head);
+        if (flac) return Object.assign({ kind: "Ogg FLAC" }, flac);
+      }
       const film = (await input.getVideoTracks()).length > 0 && (await input.getAudioTracks()).length === 0;
       return Object.assign(kindOf(container, "", head), { rate: 0, channels: 0, noSound: film });
     }
@@ -272,7 +300,17 @@ var FdswaveSound = (function () {
       info.bits = (((description[20] & 1) << 4) | (description[21] >> 4)) + 1;
     }
     info.canDecode = await track.canDecode().catch(() => false);
-    info.media = { track: track, container: container, head: head, file: file };
+    info.media = { track: track, sound: track, container: container, head: head, file: file };
+    if (format === M.MP3) {
+      // The library takes an MP3 frame only when the file holds all its
+      // bytes, where ffmpeg decodes the last frame of a file cut short as if
+      // its missing bytes were zero: given those zeros, the library decodes
+      // that frame too (a whole file decodes as before). The file's length
+      // as it is still tells the sound's expected length.
+      const zeros = new Uint8Array(MP3_LONGEST_FRAME);
+      const padded = new M.Input({ formats: [M.MP3], source: new M.BlobSource(new Blob([file, zeros])) });
+      info.media.sound = (await padded.getPrimaryAudioTrack()) || track;
+    }
     return info;
   }
 
@@ -287,7 +325,7 @@ var FdswaveSound = (function () {
   // DiscardPadding; in MP4 the last packet whole (ffmpeg does not apply the
   // edit list's end).
   async function soundBounds(info) {
-    const { track, container, head, file } = info.media;
+    const { sound: track, container, head, file } = info.media;
     const rate = track.sampleRate;
     const first = await track.getFirstTimestamp().catch(() => 0);
     const end = await track.computeDuration().catch(() => Infinity);
@@ -295,10 +333,21 @@ var FdswaveSound = (function () {
     const bounds = { startFrame: matroska ? -Infinity : Math.round(Math.max(0, first) * rate),
                      endFrame: matroska || ["MP4", "M4A", "MOV"].includes(container) ? Infinity : Math.round(end * rate),
                      padding: 0, end: end };
-    if (info.codec === "mp3" && first < 0) bounds.endFrame += MP3_DECODER_DELAY - lamePadding(head);
+    if (info.codec === "mp3" && first < 0) {
+      // ffmpeg drops the padding where the header's count of frames puts it,
+      // so a file cut short before it keeps every frame it holds.
+      const lame = lamePadding(head);
+      const counted = lame.counted ? await track.getDurationFromMetadata().catch(() => null) : null;
+      bounds.endFrame = counted ? Math.round(counted * rate) + MP3_DECODER_DELAY - lame.padding : Infinity;
+    }
     if (container === "Ogg") {
-      const granule = oggEnd(fileReader(file), file.size);
-      if (granule !== null) bounds.endFrame = granule - (info.preSkip || 0);
+      const last = oggEnd(fileReader(file), file.size);
+      if (last) bounds.endFrame = last.granule - (info.preSkip || 0);
+      // Where all of a Vorbis stream's sound is on one page, ffmpeg puts its
+      // first packet (which decodes to nothing) at 0 and the library before
+      // 0, by that packet's length: the end, on the library's timestamps, is
+      // earlier by as much.
+      if (last && last.alone && info.codec === "vorbis") bounds.endFrame += Math.round(Math.min(0, first) * rate);
     }
     if (matroska) bounds.padding = matroskaPadding(fileReader(file), file.size, rate);
     return bounds;
@@ -307,10 +356,10 @@ var FdswaveSound = (function () {
   // Decodes the library's track into `mix`, from the sound's first sample as
   // ffmpeg counts it to its last. Resolves to { rate, channels, short }.
   async function decodeMedia(info, mix, onProgress) {
-    const track = info.media.track;
+    const track = info.media.sound;
     const rate = track.sampleRate;
     const { startFrame, endFrame, padding, end } = await soundBounds(info);
-    const expected = await track.getDurationFromMetadata().catch(() => null);
+    const expected = await info.media.track.getDurationFromMetadata().catch(() => null);
     const got = { rate: rate, channels: info.channels, short: false };
     const sink = new FdswaveMedia.AudioSampleSink(track);
     let planes = [];
