@@ -1,6 +1,6 @@
 // Makes one cycle out of a sound that the converter cannot take as it is: a
-// sound file of any kind the browser decodes (WAV of any depth, channels and
-// rate, AIFF, FLAC, MP3, Ogg, M4A, WebM), or a WAV file of many cycles. A
+// sound file of any kind the browser decodes (those the page's header lists,
+// of any depth, channels and rate), or a WAV file of many cycles. A
 // worker of its own decodes the sound (web/sound.js), mixes its channels to
 // one of 16 bits, asks the chart's reading in the WebAssembly module where one
 // cycle lies and hands that cycle back; the page's thread only shows how far

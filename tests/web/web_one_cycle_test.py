@@ -292,29 +292,56 @@ def steps_of(definition):
 
 FILE_RATE = "the rate in the file itself"
 OPUS_RATE = "Opus is always decoded at 48000 Hz"
-# Each kind, as sox or ffmpeg makes it of the 48 kHz tone: ["sox", options]
-# or [ffmpeg's options before the input, its options after it]; what its
-# card says it is; the words of its rate.
+AAC = ["-c:a", "aac"]
+MP3 = ["-c:a", "libmp3lame", "-b:a", "192k"]
+# Each kind, as sox or ffmpeg makes it of a 441 Hz tone (t48.wav: 1 s at 48
+# kHz; t44.wav: 1 s at 44.1 kHz; t48-3s.wav: 3 s at 48 kHz, long enough to
+# keep its headers and a page or two when cut short): its source, then
+# ["sox", options] or [ffmpeg's options before the input, its options after
+# it]; what its card says it is (the rate it is decoded at among it); the
+# words of that rate.
 KINDS = {
-    "t48.m4a": ([[], ["-c:a", "aac"]], "an M4A file (AAC), 2 channels at 48000 Hz", FILE_RATE),
-    "t48.mp4": ([["-f", "lavfi", "-i", "color=c=black:s=64x64:d=1"], ["-c:v", "libx264", "-c:a", "aac",
-                                                                       "-shortest"]],
+    "t48.m4a": ("t48.wav", [[], AAC], "an M4A file (AAC), 2 channels at 48000 Hz", FILE_RATE),
+    "t48.mp4": ("t48.wav", [["-f", "lavfi", "-i", "color=c=black:s=64x64:d=1"],
+                            ["-c:v", "libx264", "-c:a", "aac", "-shortest"]],
                 "an MP4 file (AAC), 2 channels at 48000 Hz", FILE_RATE),
-    "t48.mov": ([[], ["-c:a", "aac"]], "a MOV file (AAC), 2 channels at 48000 Hz", FILE_RATE),
-    "t48.aac": ([[], ["-c:a", "aac", "-f", "adts"]], "an ADTS AAC file, 2 channels at 48000 Hz", FILE_RATE),
-    "t48.ts": ([[], ["-c:a", "aac", "-f", "mpegts"]], "an MPEG-TS file (AAC), 2 channels at 48000 Hz", FILE_RATE),
-    "t48.mp3": ([[], ["-c:a", "libmp3lame", "-b:a", "192k"]], "an MP3 file, 2 channels at 48000 Hz", FILE_RATE),
-    "t48.ogg": ([[], ["-c:a", "libvorbis"]], "an Ogg Vorbis file, 2 channels at 48000 Hz", FILE_RATE),
-    "t48.opus": ([[], ["-c:a", "libopus"]], "an Ogg Opus file, 2 channels at 48000 Hz", OPUS_RATE),
-    "t48.webm": ([[], ["-c:a", "libopus"]], "a WebM Opus file, 2 channels at 48000 Hz", OPUS_RATE),
-    "t48-vorbis.webm": ([[], ["-c:a", "libvorbis"]], "a WebM Vorbis file, 2 channels at 48000 Hz", FILE_RATE),
-    "t48.mkv": ([[], ["-c:a", "flac"]], "an MKV FLAC file, 2 channels at 48000 Hz", FILE_RATE),
-    "t48-ulaw.wav": ([[], ["-c:a", "pcm_mulaw"]], "a u-law WAV file, 2 channels at 48000 Hz", FILE_RATE),
-    "t48-alaw.wav": ([[], ["-c:a", "pcm_alaw"]], "an A-law WAV file, 2 channels at 48000 Hz", FILE_RATE),
-    "t48.aiff": (["sox"], "an AIFF file of 16-bit integer samples, 2 channels at 48000 Hz", FILE_RATE),
-    "t48-float.wav": (["sox", "-e", "floating-point", "-b", "32"],
+    "t48.mov": ("t48.wav", [[], AAC], "a MOV file (AAC), 2 channels at 48000 Hz", FILE_RATE),
+    "t48.aac": ("t48.wav", [[], AAC + ["-f", "adts"]], "an ADTS AAC file, 2 channels at 48000 Hz", FILE_RATE),
+    "t48.ts": ("t48.wav", [[], AAC + ["-f", "mpegts"]], "an MPEG-TS file (AAC), 2 channels at 48000 Hz", FILE_RATE),
+    "t48.mp3": ("t48.wav", [[], MP3], "an MP3 file, 2 channels at 48000 Hz", FILE_RATE),
+    "t48.ogg": ("t48.wav", [[], ["-c:a", "libvorbis"]], "an Ogg Vorbis file, 2 channels at 48000 Hz", FILE_RATE),
+    "t48.opus": ("t48.wav", [[], ["-c:a", "libopus"]], "an Ogg Opus file, 2 channels at 48000 Hz", OPUS_RATE),
+    "t48.webm": ("t48.wav", [[], ["-c:a", "libopus"]], "a WebM Opus file, 2 channels at 48000 Hz", OPUS_RATE),
+    "t48-vorbis.webm": ("t48.wav", [[], ["-c:a", "libvorbis"]], "a WebM Vorbis file, 2 channels at 48000 Hz",
+                        FILE_RATE),
+    "t48.mkv": ("t48.wav", [[], ["-c:a", "flac"]], "an MKV FLAC file, 2 channels at 48000 Hz", FILE_RATE),
+    "t48-flac.ogg": ("t48.wav", [[], ["-c:a", "flac"]], "an Ogg FLAC file, 2 channels at 48000 Hz", FILE_RATE),
+    "t48-ulaw.wav": ("t48.wav", [[], ["-c:a", "pcm_mulaw"]], "a u-law WAV file, 2 channels at 48000 Hz", FILE_RATE),
+    "t48-alaw.wav": ("t48.wav", [[], ["-c:a", "pcm_alaw"]], "an A-law WAV file, 2 channels at 48000 Hz", FILE_RATE),
+    "t48.aiff": ("t48.wav", ["sox"], "an AIFF file of 16-bit integer samples, 2 channels at 48000 Hz", FILE_RATE),
+    "t48-float.wav": ("t48.wav", ["sox", "-e", "floating-point", "-b", "32"],
                       "a WAV file of 32-bit floating-point samples, 2 channels at 48000 Hz", FILE_RATE),
+    "t44.mp3": ("t44.wav", [[], MP3], "an MP3 file, 2 channels at 44100 Hz", FILE_RATE),
+    "t44.ogg": ("t44.wav", [[], ["-c:a", "libvorbis"]], "an Ogg Vorbis file, 2 channels at 44100 Hz", FILE_RATE),
+    "t44.opus": ("t44.wav", [[], ["-c:a", "libopus"]], "an Ogg Opus file, 2 channels at 48000 Hz", OPUS_RATE),
+    "t44.m4a": ("t44.wav", [[], AAC], "an M4A file (AAC), 2 channels at 44100 Hz", FILE_RATE),
+    "t44-flac.ogg": ("t44.wav", [[], ["-c:a", "flac"]], "an Ogg FLAC file, 2 channels at 44100 Hz", FILE_RATE),
+    "t48-short.mp3": ("t48.wav", [[], MP3], "an MP3 file, 2 channels at 48000 Hz", FILE_RATE),
+    "t44-short.mp3": ("t44.wav", [[], MP3], "an MP3 file, 2 channels at 44100 Hz", FILE_RATE),
+    "t48-short.ogg": ("t48-3s.wav", [[], ["-c:a", "libvorbis"]], "an Ogg Vorbis file, 2 channels at 48000 Hz",
+                      FILE_RATE),
+    "t48-short.opus": ("t48-3s.wav", [[], ["-c:a", "libopus"]], "an Ogg Opus file, 2 channels at 48000 Hz",
+                       OPUS_RATE),
+    "t48-short.m4a": ("t48-3s.wav", [[], AAC + ["-movflags", "+faststart"]],
+                      "an M4A file (AAC), 2 channels at 48000 Hz", FILE_RATE),
+    "t48-short.webm": ("t48-3s.wav", [[], ["-c:a", "libopus"]], "a WebM Opus file, 2 channels at 48000 Hz",
+                       OPUS_RATE),
 }
+# The kinds cut short, to this part of their bytes (each cut inside a frame
+# or page), and whether the card says so (where the file's header gives its
+# length).
+CUT_SHORT = {"t48-short.mp3": (0.6, True), "t44-short.mp3": (0.6, True), "t48-short.ogg": (0.6, False),
+             "t48-short.opus": (0.6, False), "t48-short.m4a": (0.6, True), "t48-short.webm": (0.6, True)}
 
 
 def ffmpeg_start(args, work, name):
@@ -387,12 +414,18 @@ def sound_cards(driver, args, work, downloads, axe):
     # A 441 Hz tone at 48 kHz in every container: its cycle is 48000 / 441 =
     # 108.8 samples, read at the container's own rate (a false MP3 frame in
     # an MP4 once gave 32000 or 8000 Hz, and cuts of 73 or 24 samples).
-    sox("-n", "-r", "48000", "-b", "16", "-c", "2", "t48.wav", "synth", "1", "sine", "441", "gain", "-3")
-    for name, (words, _, _) in KINDS.items():
+    for rate, seconds, source in ((48000, 1, "t48.wav"), (44100, 1, "t44.wav"), (48000, 3, "t48-3s.wav")):
+        sox("-n", "-r", str(rate), "-b", "16", "-c", "2", source, "synth", str(seconds), "sine", "441", "gain", "-3")
+    for name, (source, words, _, _) in KINDS.items():
         if words[0] == "sox":
-            sox("t48.wav", *words[1:], name)
+            sox(source, *words[1:], name)
         else:
-            ffmpeg(*words[0], "-i", "t48.wav", *words[1], name)
+            ffmpeg(*words[0], "-i", source, *words[1], name)
+        if name in CUT_SHORT:
+            with open(path(name), "rb") as whole:
+                data = whole.read()
+            with open(path(name), "wb") as out:
+                out.write(data[:int(len(data) * CUT_SHORT[name][0])])
     # A codec the browser does not decode, in a container that is read, and
     # a WAV of a format that nothing here reads.
     ffmpeg("-i", "t48.wav", "-c:a", "ac3", "t48-ac3.mkv")
@@ -414,11 +447,14 @@ def sound_cards(driver, args, work, downloads, axe):
 
     driver.get(browser.page_url(args.page))
     keep_announcements(driver)
-    header = driver.find_element(By.CSS_SELECTOR, "header").text
+    header = " ".join(driver.find_element(By.CSS_SELECTOR, "header").text.split())
     drop = driver.find_element(By.CSS_SELECTOR, "#drop p").text
-    check(all(word in header for word in ("FLAC", "MP3", "Ogg", "M4A", "WebM", "AIFF", "WAV of any kind"))
-          and all(word in drop for word in (".flac", ".mp3", ".ogg", ".m4a", ".webm", ".aiff", ".wav")),
-          "the header and the drop area say what the page takes", header + "\n" + drop)
+    taken = [name.split(".")[-1] for name in KINDS]
+    check("(WAV and AIFF of integer or floating-point samples, u-law and A-law WAV, FLAC, MP3, Ogg Vorbis, Opus "
+          "and FLAC, M4A, MP4 and MOV, WebM and MKV, ADTS AAC, MPEG-TS)" in header
+          and "WAV of any kind" not in header
+          and all("." + extension in drop for extension in taken + ["flac"]),
+          "the header names the kinds of this table, and the drop area their names' endings", header + "\n" + drop)
     names = list(KINDS) + list(NOT_DECODED) + ["export.wav", "opposite.wav", "quiet.wav", "short.flac"]
     driver.find_element(By.ID, "files").send_keys("\n".join(path(name) for name in names))
     browser.wait_settled(driver)
@@ -439,7 +475,7 @@ def sound_cards(driver, args, work, downloads, axe):
                   % (steps_of(raised), steps_of(card_text(item, "pre.definition"))))
         elif name in KINDS or name in NOT_DECODED:
             what = card_text(item, ".what") or ""
-            said = KINDS[name][1] if name in KINDS else NOT_DECODED[name]
+            said = KINDS[name][2] if name in KINDS else NOT_DECODED[name]
             check("sound" in item.get_attribute("class") and what.startswith(name + " is " + said),
                   name + ": its card says what it is", what)
         if not make:
@@ -450,18 +486,23 @@ def sound_cards(driver, args, work, downloads, axe):
         wait_for(lambda: len(driver.find_elements(By.CSS_SELECTOR, "#waves > li")) > before
                  or card_text(item, ".one-cycle .error") or card_text(item, ".one-cycle .no-cycle"), 60)
     browser.wait_settled(driver)
-    for name, (_, _, rate_words) in KINDS.items():
+    for name, (_, _, said, rate_words) in KINDS.items():
         made = cycle_of(driver, name)
         origin = card_text(made, ".made-from") or "" if made else ""
         cut = card_text(made, ".cut-note") or "" if made else ""
         length = made_period(cut)
         start = int(cut.split("from sample ")[1].split(" ")[0]) if "from sample " in cut else -99
         want = ffmpeg_start(args, work, name)
-        check(made is not None and ("at 48000 Hz (" + rate_words) in origin and 108 <= length <= 110
-              and abs(start - want) <= 1,
-              "%s: decoded at 48000 Hz (%s), read at a period of %s samples, its exact cut from sample %d, where "
-              "ffmpeg's decode of it is cut from sample %d" % (name, rate_words, length, start, want),
+        rate = int(said.split(" at ")[-1].split(" ")[0])
+        check(made is not None and ("at %d Hz (%s" % (rate, rate_words)) in origin
+              and abs(length - rate / 441) <= 1.2 and abs(start - want) <= 1,
+              "%s: decoded at %d Hz (%s), read at a period of %s samples, its exact cut from sample %d, where "
+              "ffmpeg's decode of it is cut from sample %d" % (name, rate, rate_words, length, start, want),
               origin + "\n" + cut)
+        short = card_text(card(driver, name), ".short-note") or ""
+        check(short.startswith(name + " is cut short") == CUT_SHORT.get(name, (0, False))[1],
+              "%s: %s" % (name, "said to be cut short" if CUT_SHORT.get(name, (0, False))[1] else "not said to be cut short"),
+              short)
     not_decoded(driver, args, work)
     made = card(driver, "export-cycle.wav")
     note = card_text(made, ".cut-note") or "" if made else ""
