@@ -8,7 +8,8 @@
 // The samples are counted as ffmpeg counts them: what the container marks as
 // the encoder's delay or padding (MP3's LAME header, Opus's pre-skip, AAC's
 // priming in an edit list) is not sound. What the library cannot read goes
-// back to the page, whose decodeAudioData decodes it.
+// back to the page, whose decodeAudioData decodes it: FLAC in Ogg, whose
+// rate and channels are read here so that it is decoded at its own rate.
 var FdswaveSound = (function () {
   "use strict";
 
@@ -321,9 +322,9 @@ var FdswaveSound = (function () {
   // lie before it), or the first timestamp where that is later (MPEG-TS);
   // Matroska's times are whole milliseconds, too coarse to cut by, so there
   // the sound is what the decoder gives (Opus's pre-skip already left out).
-  // The end: MP3's LAME padding, Ogg's last granule position, Matroska's
-  // DiscardPadding; in MP4 the last packet whole (ffmpeg does not apply the
-  // edit list's end).
+  // The end: MP3's LAME padding (where its header counts the frames), Ogg's
+  // last granule position, Matroska's DiscardPadding; in MP4 the last packet
+  // whole (ffmpeg does not apply the edit list's end).
   async function soundBounds(info) {
     const { sound: track, container, head, file } = info.media;
     const rate = track.sampleRate;

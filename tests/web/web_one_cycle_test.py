@@ -14,11 +14,14 @@ as MP3 is decoded at that rate and read at about its period. A file the
 browser cannot decode says so on its card; noise gets a plain "no cycle" on
 its own card, and no card is named for a cycle never made.
 
-Sound files: the header and drop area say what the page takes; the tone at
-48 kHz as M4A, MP4, MOV, ADTS AAC, MPEG-TS, MP3, Ogg Vorbis and Opus, WebM
-Opus and Vorbis, MKV FLAC, u-law and A-law WAV, AIFF and float WAV is said to
-be what it is and cut at the rate of its own container, from the very sample
-where the chart's line cuts ffmpeg's decode of the same file (within 1); an
+Sound files: the header names the kinds the page reads and the drop area
+their names' endings; the tone at 48 kHz as M4A, MP4, MOV, ADTS AAC, MPEG-TS,
+MP3, Ogg Vorbis, Opus and FLAC, WebM Opus and Vorbis, MKV FLAC, u-law and
+A-law WAV, AIFF and float WAV, at 44.1 kHz as MP3, Ogg Vorbis, Opus and FLAC
+and M4A, and as MP3, Ogg Vorbis and Opus, M4A and WebM cut short, is said to
+be what it is (and cut short, where its header gives its length) and cut at
+the rate of its own container, from the very sample where the chart's line
+cuts ffmpeg's decode of the same file (within 1); an
 AC-3 track and an IMA ADPCM WAV that the browser cannot decode are said to be
 so, with the ffmpeg line that makes a WAV of each, run here; a 24-bit one-cycle export is taken whole,
 its table within 1 of the 16-bit file's; channels in opposite phase are
