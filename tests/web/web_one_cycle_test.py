@@ -503,9 +503,9 @@ def sound_cards(driver, args, work, downloads, axe):
               "ffmpeg's decode of it is cut from sample %d" % (name, rate, rate_words, length, start, want),
               origin + "\n" + cut)
         short = card_text(card(driver, name), ".short-note") or ""
-        check(short.startswith(name + " is cut short") == CUT_SHORT.get(name, (0, False))[1],
-              "%s: %s" % (name, "said to be cut short" if CUT_SHORT.get(name, (0, False))[1] else "not said to be cut short"),
-              short)
+        said_short = CUT_SHORT.get(name, (0, False))[1]
+        check(short.startswith(name + " is cut short") == said_short,
+              name + (": said to be cut short" if said_short else ": not said to be cut short"), short)
     not_decoded(driver, args, work)
     made = card(driver, "export-cycle.wav")
     note = card_text(made, ".cut-note") or "" if made else ""
