@@ -323,7 +323,6 @@ KNOWN_MISSES = [
      "two components about 15 cents either side of A0 (dips at 1,590 and 1,618 samples at 44.1 kHz): "
      "most windows take the first, the reference the second, 1.0 to 1.3 % apart; the reading is within "
      "0.5 % of A0's own period"),
-    ("FluidR3_GM", "piano C7", (22050,), "it decays within one window, whose dips are all weak"),
     ("FluidR3_GM", "piano C5", (192000,), "1.0 % long (timidity's rendering)"),
     ("freepats", "piano A0", tuple(RATES),
      "the sample is 50 cents sharp and differs from itself by 0.3 to 0.37 a period later in every "
