@@ -322,11 +322,14 @@ KNOWN_MISSES = [
     ("FluidR3_GM", "piano A0", (22050, 44100, 96000),
      "two components about 15 cents either side of A0 (dips at 1,590 and 1,618 samples at 44.1 kHz): "
      "most windows take the first, the reference the second, 1.0 to 1.3 % apart; the reading is within "
-     "0.5 % of A0's own period"),
-    ("FluidR3_GM", "piano C5", (192000,), "1.0 % long (timidity's rendering)"),
+     "0.6 % of the period that the harmonic series names (harmonic_period: 1,606.4 at 44.1 kHz)"),
+    ("FluidR3_GM", "piano C5", (192000,),
+     "stretched partials (each names a pitch from 523.0 Hz, the 1st, to 531.8 Hz, the 6th), so it "
+     "repeats at no single lag: 1.0 % long of the lag's reference (358.8), 0.7 % short of the series' "
+     "(364.9), which are 1.7 % apart (timidity's rendering)"),
     ("freepats", "piano A0", tuple(RATES),
-     "the sample is 50 cents sharp and differs from itself by 0.3 to 0.37 a period later in every "
-     "window: no reading, and no clear reference"),
+     "differs from itself by 0.3 to 0.37 a period later in every window: no reading; its harmonic series "
+     "names 27.6 Hz (1,596 samples at 44.1 kHz), but the lag's reference takes half of that or less"),
 ]
 
 
@@ -491,6 +494,51 @@ def reference_period(samples, nominal, rate=RATE):
         period = least_lag(diff, 0, window, centre - 1, centre + 1)[0] / times
         times *= 2
     return period
+
+
+# The harmonic series' measure: the partials 1 to HARMONIC_PARTIALS that
+# reach HARMONIC_FLOOR_DB of the strongest, each the peak of the steady
+# part's spectrum within 3 % of its multiple of the key's pitch.
+HARMONIC_PARTIALS = 8
+HARMONIC_FLOOR_DB = -30
+
+
+def harmonic_period(samples, nominal, rate=RATE):
+    """The period of the harmonic series near `nominal` samples, measured in
+    the spectrum of the steady part, apart from any lag: the pitch f that
+    each partial names (f_k / k), their mean weighed by the partials'
+    levels (numpy's FFT of the part under a Hann window, 8 times
+    zero-padded, each peak placed by a parabola through its log levels). 0
+    when the sound is too short or shows no partial. A piano's strings are
+    stiff, so its partials are stretched (f_k / k grows with k) and its wave
+    repeats at no single lag; the pitches its partials name still do."""
+    import numpy
+    sound = [k for k, v in enumerate(samples) if abs(v) > 64]
+    if not sound or not nominal:
+        return 0.0
+    first = sound[0]
+    x = numpy.array(samples[first + int(STEADY[0] * rate):first + int(STEADY[1] * rate)], dtype=float)
+    if len(x) < 8 * nominal:
+        return 0.0
+    pad = 8
+    spectrum = numpy.abs(numpy.fft.rfft((x - x.mean()) * numpy.hanning(len(x)), pad * len(x)))
+    bin_hz = rate / (pad * len(x))
+    pitch = rate / nominal
+    found = []
+    for k in range(1, HARMONIC_PARTIALS + 1):
+        low, high = int(k * pitch * 0.97 / bin_hz), int(math.ceil(k * pitch * 1.03 / bin_hz))
+        if high + 1 >= len(spectrum):
+            break
+        peak = low + int(numpy.argmax(spectrum[low:high + 1]))
+        before, at, after = numpy.log(spectrum[peak - 1:peak + 2] + 1e-12)
+        found.append((k, (peak + parabola_bottom(before, at, after)) * bin_hz, spectrum[peak]))
+    if not found:
+        return 0.0
+    strongest = max(level for _, _, level in found)
+    strong = [(k, hz, level) for k, hz, level in found
+              if 20 * math.log10(level / strongest) >= HARMONIC_FLOOR_DB]
+    hz = sum(level * f / k for k, f, level in strong) / sum(level for _, _, level in strong)
+    return rate / hz
 
 
 def local_period(samples, start, near):
