@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -114,7 +115,7 @@ TEST(CycleReadingSteps, AShortSoundThatSettlesLate) {
     for (std::uint32_t k = 0; k < NOISY; ++k) {
         samples[k] = clamp16(samples[k] + 26000 * noise.next());
     }
-    samples.resize(3 * RATE, 0);
+    samples.resize(std::size_t{3} * RATE, 0);
     const WaveData wave = wave_of(samples);
     const WindowPlan plan = window_plan(wave.sample_count, RATE);
     const SoundingPart part = sounding_part(wave, plan);
