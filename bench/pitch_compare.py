@@ -7,7 +7,11 @@ the second table (the piano A0 to C8, low struck notes, a choir A2,
 staccato notes) from every installed sound set at 22.05 to 192 kHz. For
 each sound the reference period, the reading's (and that of a chart from
 before, with --before) and aubio's (the median of its pitches over the
-note's steady part), then the counts. A comparison, not a test: it passes
+note's steady part), then the counts. For the piano, also the period
+its harmonic series names (real_notes.harmonic_period: the pitches its
+partials name, weighed by level), and how many readings are within 1 % of
+that: a piano's stiff strings stretch its partials, so that its lag and
+its series may disagree by over 1 %. A comparison, not a test: it passes
 or fails nothing.
 
     bench/pitch_compare.py [--before OLD_CHART] [FDSWAVE_CHART]
@@ -115,6 +119,8 @@ def main():
         print("%-50s %9s" % ("sound", "reference") + "".join(" %9s %6s" % (who, "") for who, _ in charts))
         counts = {who: [0, 0, [], 0] for who, _ in charts}  # within 1 %, gross, cents, no reading
         pitched = 0
+        piano = 0
+        by_series = {who: 0 for who, _ in charts}  # piano notes within 1 % of their series
         for sound in sounds:
             ref = sound.reference
             line = "%-50s %9.3f" % (sound.name[:50], ref)
@@ -125,8 +131,13 @@ def main():
                     period = aubio_period(aubiopitch, sound.path, sound.samples, sound.rate)
                 line += " %9.3f %6s" % (period, verdict(period, ref))
                 count(counts, who, period, ref)
+                if sound.family == "piano":
+                    series = real_notes.harmonic_period(sound.samples, sound.nominal_period, sound.rate)
+                    line += " (series %.3f %s)" % (series, verdict(period, series))
+                    by_series[who] += verdict(period, series) == "ok"
             print(line, flush=True)
             pitched += bool(ref)
+            piano += sound.family == "piano"
         unpitched = len(sounds) - pitched
         print()
         print("%-44s" % "" + "".join(" %16s" % who for who, _ in charts))
@@ -137,6 +148,8 @@ def main():
                 ("sounds of no pitch given no reading", lambda c: "%d of %d" % (c[3], unpitched))]
         for name, show in rows:
             print("%-44s" % name + "".join(" %16s" % show(counts[who]) for who, _ in charts))
+        print("%-44s" % "piano notes within 1 % of their series" +
+              "".join(" %16s" % ("%d of %d" % (by_series[who], piano)) for who, _ in charts))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

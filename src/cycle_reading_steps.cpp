@@ -129,7 +129,16 @@ SoundingPart sounding_part(const WaveData& wave, const WindowPlan& plan) {
         part.last_start =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(sound_to - span, part.last_start));
     } else {
-        part.last_start = part.first_start;
+        // Too short a sound for a window and its lags: its windows lie in
+        // it (their lags past it), from the attack to the last that ends in
+        // it, since a quickly fading note may settle only well after its
+        // attack.
+        const std::uint64_t last_in_sound =
+            sound_to >= std::uint64_t{part.first_start} + plan.window_samples
+                ? sound_to - plan.window_samples
+                : part.first_start;
+        part.last_start =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(last_in_sound, part.last_start));
     }
     return part;
 }
@@ -153,8 +162,8 @@ WindowPlan window_plan(std::uint32_t sample_count, std::uint32_t sample_rate) {
 
 std::vector<std::uint32_t> window_starts(const SoundingPart& part, std::uint32_t window_samples) {
     const std::uint32_t room = part.last_start - part.first_start;
-    const std::uint32_t count =
-        std::clamp<std::uint32_t>(room / (window_samples / 2 + 1) + 1, 1, WINDOW_COUNT);
+    const std::uint32_t count = std::clamp<std::uint32_t>(room / (window_samples / 2 + 1) + 1,
+                                                          room > 0 ? 2 : 1, WINDOW_COUNT);
     std::vector<std::uint32_t> starts;
     starts.reserve(count);
     const std::uint64_t whole_room = room;

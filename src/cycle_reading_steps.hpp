@@ -48,7 +48,8 @@ constexpr double STILL_SOUNDING_SHARE = 0.05;
 constexpr std::uint32_t ATTACK_SAMPLES = 4096;
 
 // Where the windows may start: from the end of the attack to the last that
-// ends in a sounding block.
+// ends, with its lags, in a sounding block; in a sound too short for that,
+// to the last window that ends in it (its lags past it).
 struct SoundingPart {
     std::uint32_t first_start = 0;
     std::uint32_t last_start = 0;
@@ -94,7 +95,8 @@ struct WindowPlan {
 WindowPlan window_plan(std::uint32_t sample_count, std::uint32_t sample_rate);
 
 // Where the windows start: evenly over the sounding part, one every half
-// window or more, at least one and at most WINDOW_COUNT.
+// window or more, at least one (two where the part has room) and at most
+// WINDOW_COUNT.
 std::vector<std::uint32_t> window_starts(const SoundingPart& part, std::uint32_t window_samples);
 
 // 3. Each window's period.

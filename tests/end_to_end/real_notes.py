@@ -322,12 +322,15 @@ KNOWN_MISSES = [
     ("FluidR3_GM", "piano A0", (22050, 44100, 96000),
      "two components about 15 cents either side of A0 (dips at 1,590 and 1,618 samples at 44.1 kHz): "
      "most windows take the first, the reference the second, 1.0 to 1.3 % apart; the reading is within "
-     "0.5 % of A0's own period"),
-    ("FluidR3_GM", "piano C7", (22050,), "it decays within one window, whose dips are all weak"),
-    ("FluidR3_GM", "piano C5", (192000,), "1.0 % long (timidity's rendering)"),
+     "0.6 % of the period that the harmonic series names (harmonic_period: 1,606.4 at 44.1 kHz)"),
+    ("FluidR3_GM", "piano C5", (192000,),
+     "stretched partials (each names a pitch from 523.0 Hz, the 1st, to 531.8 Hz, the 6th), so it "
+     "repeats at no single lag: 1.0 % long of the lag's reference (358.8), 0.7 % short of the series' "
+     "(364.9), which are 1.7 % apart (timidity's rendering)"),
     ("freepats", "piano A0", tuple(RATES),
-     "the sample is 50 cents sharp and differs from itself by 0.3 to 0.37 a period later in every "
-     "window: no reading, and no clear reference"),
+     "differs from itself by 0.3 to 0.37 a period later in every window: no reading. Its stretched "
+     "partials name 27.5 Hz (the 2nd) to 27.9 Hz (the 8th), 27.6 Hz on the whole (1,596 samples at "
+     "44.1 kHz); it repeats best at 1,560 (28.3 Hz), the reference: the two are 2.3 % apart"),
 ]
 
 
@@ -461,7 +464,9 @@ def reference_period(samples, nominal, rate=RATE):
     third, double and triple, the shortest at which the wave differs from
     itself one period later by at most twice the least of them plus 0.02 (a
     loud partial repeats at a part of the period, an organ's stop an octave
-    down at twice it), each the least-squares lag within 3 % of it; then
+    down at twice it; a part only where a_part_sounds, so that a note that
+    repeats poorly is not taken at a part of its period that none of its
+    partials names), each the least-squares lag within 3 % of it; then
     that lag at 2, 4, 8... periods on the whole steady part, each bottom by a
     parabola, the longest over its multiple. 0 when the sound is too short."""
     sound = [k for k, v in enumerate(samples) if abs(v) > 64]
@@ -474,6 +479,8 @@ def reference_period(samples, nominal, rate=RATE):
     diff = Differences(x)
     candidates = []
     for multiple in (1 / 3, 1 / 2, 1, 2, 3):
+        if multiple < 1 and not a_part_sounds(samples, nominal, rate, multiple):
+            continue
         guess = nominal * multiple
         low, high = int(guess * 0.97), int(math.ceil(guess * 1.03))
         if low < 4 or high > 2048 * rate / RATE or 3 * high + 2 > len(x):
@@ -492,6 +499,73 @@ def reference_period(samples, nominal, rate=RATE):
         period = least_lag(diff, 0, window, centre - 1, centre + 1)[0] / times
         times *= 2
     return period
+
+
+# The harmonic series' measure: the partials 1 to HARMONIC_PARTIALS that
+# reach HARMONIC_FLOOR_DB of the strongest, each the peak of the steady
+# part's spectrum within 3 % of its multiple of the key's pitch.
+HARMONIC_PARTIALS = 8
+HARMONIC_FLOOR_DB = -30
+
+
+def partials(samples, nominal, rate=RATE):
+    """The partials 1 to HARMONIC_PARTIALS of the key whose period is
+    `nominal` samples, in the spectrum of the steady part, apart from any
+    lag: a list of (k, Hz, level), each the peak within 3 % of k times the
+    key's pitch (numpy's FFT of the part under a Hann window, 8 times
+    zero-padded, each peak placed by a parabola through its log levels),
+    those that reach HARMONIC_FLOOR_DB of the strongest; empty when the
+    sound is too short, or without numpy (package python3-numpy)."""
+    try:
+        import numpy
+    except ImportError:
+        return []
+    sound = [k for k, v in enumerate(samples) if abs(v) > 64]
+    if not sound or not nominal:
+        return []
+    first = sound[0]
+    x = numpy.array(samples[first + int(STEADY[0] * rate):first + int(STEADY[1] * rate)], dtype=float)
+    if len(x) < 8 * nominal:
+        return []
+    pad = 8
+    spectrum = numpy.abs(numpy.fft.rfft((x - x.mean()) * numpy.hanning(len(x)), pad * len(x)))
+    bin_hz = rate / (pad * len(x))
+    pitch = rate / nominal
+    found = []
+    for k in range(1, HARMONIC_PARTIALS + 1):
+        low, high = int(k * pitch * 0.97 / bin_hz), int(math.ceil(k * pitch * 1.03 / bin_hz))
+        if high + 1 >= len(spectrum):
+            break
+        peak = low + int(numpy.argmax(spectrum[low:high + 1]))
+        before, at, after = numpy.log(spectrum[peak - 1:peak + 2] + 1e-12)
+        found.append((k, (peak + parabola_bottom(before, at, after)) * bin_hz, float(spectrum[peak])))
+    strongest = max((level for _, _, level in found), default=0)
+    return [(k, hz, level) for k, hz, level in found
+            if level > 0 and 20 * math.log10(level / strongest) >= HARMONIC_FLOOR_DB]
+
+
+def harmonic_period(samples, nominal, rate=RATE):
+    """The period of the harmonic series near `nominal` samples: the pitch
+    each of its partials names (f_k / k), their mean weighed by the
+    partials' levels; 0 when the sound is too short. A piano's strings are
+    stiff, so its partials are stretched (f_k / k grows with k) and its wave
+    repeats at no single lag; the pitches its partials name still do."""
+    strong = partials(samples, nominal, rate)
+    if not strong:
+        return 0.0
+    hz = sum(level * f / k for k, f, level in strong) / sum(level for _, _, level in strong)
+    return rate / hz
+
+
+def a_part_sounds(samples, nominal, rate, part):
+    """Whether the wave may repeat at `part` (1/2, 1/3) of the key's period
+    `nominal`: none of the key's partials that are no multiple of 1/part
+    sounds (a loud second or third partial makes a wave repeat at a part of
+    it, but a note that also sounds its odd partials does not repeat there).
+    True where the spectrum cannot tell."""
+    strong = partials(samples, nominal, rate)
+    multiple = int(round(1 / part))
+    return not strong or all(k % multiple == 0 for k, _, _ in strong)
 
 
 def local_period(samples, start, near):

@@ -161,6 +161,30 @@ def check_rates(checks, chart, fdswave, folder):
     return within, pitched, not at_its_rate
 
 
+def check_references(checks):
+    """The reference itself, on tones made here: a part of the key's period
+    is taken only where the key's partials that are no multiple of it are
+    silent. A tone an octave above its key repeats at half the key's period;
+    a note that sounds its odd partials does not, however loud its second.
+    The partials need numpy (package python3-numpy); without it, the
+    reference takes a part by the wave alone, and this is not checked."""
+    try:
+        import numpy  # noqa: F401
+    except ImportError:
+        checks.note("the reference's partials not checked: numpy (package python3-numpy) is missing")
+        return
+    key = real_notes.RATE / 110
+    octave_up = real_notes.additive(220, [(1, 0.4), (2, 0.2)], 1.0)
+    # Its even partials loud, its odd ones 15 dB under them, in loud noise:
+    # it repeats little better at the key's period than at half of it.
+    odd_ones_weak = real_notes.additive(110, [(2, 0.4), (3, 0.07), (4, 0.2), (5, 0.04)], 1.0, 0.27)
+    for name, samples, right in (("a tone an octave above its key", octave_up, key / 2),
+                                 ("a noisy tone whose odd partials are weak", odd_ones_weak, key)):
+        period = real_notes.reference_period(samples, key)
+        checks.check(abs(period / right - 1) < 0.01,
+                     "reference of %s: %.3f, right %.3f" % (name, period, right))
+
+
 def main():
     arguments = sys.argv[1:]
     mode = arguments[0] if arguments[:1] in (["--made-here"], ["--rates"]) else ""
@@ -176,6 +200,7 @@ def main():
             within, pitched, high_rates_left_out = check_rates(checks, chart, fdswave, folder)
         else:
             if mode == "--made-here":
+                check_references(checks)
                 sounds = real_notes.write(folder, real_notes.made_here())
             else:
                 sounds = rendered_sounds(checks, folder)

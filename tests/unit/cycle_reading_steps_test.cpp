@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -96,6 +97,35 @@ TEST(CycleReadingSteps, ASoundAfterLongSilence) {
         EXPECT_NEAR(reading.period_exact, 147.3, 0.001);
         EXPECT_GE(reading.start, silence);
     }
+}
+
+TEST(CycleReadingSteps, AShortSoundThatSettlesLate) {
+    // 3,072 samples of a sine of 21.3 samples (a high piano note's period),
+    // loud noise over its first 1,000 (the hammer), then silence: too short
+    // for a window and its lags, and with room for less than half a window
+    // between the attack's end and the last window that ends in the sound.
+    // Its two windows lie there; the first, with the noise, dips too little,
+    // and the last, past the noise, reads the note.
+    constexpr std::uint32_t SOUND = 3072;
+    constexpr std::uint32_t NOISY = 1000;
+    std::vector<std::int16_t> samples;
+    double phase = 0;
+    append_sine(samples, 21.3, SOUND, phase, [](std::uint32_t) { return 6000.0; });
+    Noise noise;
+    for (std::uint32_t k = 0; k < NOISY; ++k) {
+        samples[k] = clamp16(samples[k] + 26000 * noise.next());
+    }
+    samples.resize(std::size_t{3} * RATE, 0);
+    const WaveData wave = wave_of(samples);
+    const WindowPlan plan = window_plan(wave.sample_count, RATE);
+    const SoundingPart part = sounding_part(wave, plan);
+    EXPECT_EQ(part.first_start, SOUND / 4);
+    EXPECT_EQ(part.last_start, SOUND - plan.window_samples);
+    const std::vector<std::uint32_t> starts = window_starts(part, plan.window_samples);
+    EXPECT_EQ(starts, (std::vector<std::uint32_t>{part.first_start, part.last_start}));
+    const TransformTurns turns = turns_for(4096); // the power of two that holds plan.span
+    EXPECT_FALSE(read_window(wave, starts.front(), plan, turns).firm);
+    EXPECT_NEAR(read_cycles(wave, RATE).period_exact, 21.3, 0.01);
 }
 
 // 3. Each window's period: which dip wins.
