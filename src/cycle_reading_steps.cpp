@@ -210,10 +210,13 @@ std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t fr
     }
     window_energy = energy_before[window_samples];
     std::vector<double> normalised(lags + 1, 1);
+    // The size is a power of two, so its inverse is exact: a product by it
+    // is the quotient, bit for bit, at a fraction of a division's time.
+    const double inverse_size = 1 / static_cast<double>(size);
     for (std::uint32_t lag = 1; lag <= lags; ++lag) {
         const double later_energy = energy_before[lag + window_samples] - energy_before[lag];
         const double both = window_energy + later_energy;
-        const double product = cross_re[lag] / static_cast<double>(size);
+        const double product = cross_re[lag] * inverse_size;
         normalised[lag] = both > 0 ? std::max(0.0, (both - 2 * product) / both) : 1;
     }
     return normalised;
@@ -421,24 +424,38 @@ std::vector<double> harmonic_levels(const WaveData& wave, std::uint32_t from, st
         const double hann = 0.5 - 0.5 * cos_sin_of_turns(static_cast<double>(k) / length).cos;
         weighted[k] = (wave.sample_store[from + k] - mean) * hann;
     }
+    // Four harmonics side by side: each one's turn waits on its own last
+    // step, so that four in one pass over the samples take about as long as
+    // one. Each harmonic's sums are the same as alone.
+    constexpr std::uint32_t SIDE_BY_SIDE = 4;
+    static_assert(CHORD_HARMONICS % SIDE_BY_SIDE == 0, "whole groups of harmonics");
     std::vector<double> levels(CHORD_HARMONICS);
-    for (std::uint32_t harmonic = 1; harmonic <= CHORD_HARMONICS; ++harmonic) {
-        // The turn of one sample at the harmonic, applied sample by sample.
-        const CosSin step = cos_sin_of_turns(harmonic / period);
-        const double step_re = step.cos;
-        const double step_im = -step.sin;
-        double turn_re = 1;
-        double turn_im = 0;
-        double sum_re = 0;
-        double sum_im = 0;
-        for (const double sample : weighted) {
-            sum_re += sample * turn_re;
-            sum_im += sample * turn_im;
-            const double next_re = turn_re * step_re - turn_im * step_im;
-            turn_im = turn_re * step_im + turn_im * step_re;
-            turn_re = next_re;
+    for (std::uint32_t first = 1; first <= CHORD_HARMONICS; first += SIDE_BY_SIDE) {
+        // The turn of one sample at each harmonic, applied sample by sample.
+        std::array<double, SIDE_BY_SIDE> step_re{};
+        std::array<double, SIDE_BY_SIDE> step_im{};
+        std::array<double, SIDE_BY_SIDE> turn_re{};
+        std::array<double, SIDE_BY_SIDE> turn_im{};
+        std::array<double, SIDE_BY_SIDE> sum_re{};
+        std::array<double, SIDE_BY_SIDE> sum_im{};
+        for (std::uint32_t h = 0; h < SIDE_BY_SIDE; ++h) {
+            const CosSin step = cos_sin_of_turns((first + h) / period);
+            step_re[h] = step.cos;
+            step_im[h] = -step.sin;
+            turn_re[h] = 1;
         }
-        levels[harmonic - 1] = std::sqrt(sum_re * sum_re + sum_im * sum_im);
+        for (const double sample : weighted) {
+            for (std::uint32_t h = 0; h < SIDE_BY_SIDE; ++h) {
+                sum_re[h] += sample * turn_re[h];
+                sum_im[h] += sample * turn_im[h];
+                const double next_re = turn_re[h] * step_re[h] - turn_im[h] * step_im[h];
+                turn_im[h] = turn_re[h] * step_im[h] + turn_im[h] * step_re[h];
+                turn_re[h] = next_re;
+            }
+        }
+        for (std::uint32_t h = 0; h < SIDE_BY_SIDE; ++h) {
+            levels[first + h - 1] = std::sqrt(sum_re[h] * sum_re[h] + sum_im[h] * sum_im[h]);
+        }
     }
     return levels;
 }
