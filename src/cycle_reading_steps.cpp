@@ -91,6 +91,16 @@ double unrelated_difference(const WaveData& wave, std::uint32_t from,
     return unrelated;
 }
 
+// The rows normalised_difference works in.
+struct LagRows {
+    std::vector<double> pairs;
+    std::vector<double> re;
+    std::vector<double> im;
+    std::vector<double> cross_re;
+    std::vector<double> cross_im;
+    std::vector<double> energy_before;
+};
+
 } // namespace
 
 SoundingPart sounding_part(const WaveData& wave, const WindowPlan& plan) {
@@ -169,7 +179,12 @@ std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t fr
                                           std::uint32_t window_samples, std::uint32_t lags,
                                           const TransformTurns& turns, double& window_energy) {
     const std::uint32_t span = window_samples + lags;
-    std::vector<double> pairs(span);
+    // The working rows, kept from window to window: made anew for each, the
+    // memory of a few hundred kilobytes would go back to the system and be
+    // faulted in again, page by page, which takes longer than the sums.
+    thread_local LagRows rows;
+    std::vector<double>& pairs = rows.pairs;
+    pairs.resize(span);
     double mean = 0;
     for (std::uint32_t k = 0; k < span; ++k) {
         pairs[k] = static_cast<double>(wave.sample_store[from + k]) +
@@ -182,8 +197,10 @@ std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t fr
     const std::size_t size = 2 * turns.re.size();
     // Both parts in one transform: the window as the real part, the whole
     // span as the imaginary part.
-    std::vector<double> re(size, 0);
-    std::vector<double> im(size, 0);
+    std::vector<double>& re = rows.re;
+    std::vector<double>& im = rows.im;
+    re.assign(size, 0);
+    im.assign(size, 0);
     for (std::uint32_t k = 0; k < span; ++k) {
         re[k] = k < window_samples ? pairs[k] : 0;
         im[k] = pairs[k];
@@ -192,8 +209,10 @@ std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t fr
     // The cross spectrum conj(W) S, where W and S are the window's and the
     // span's transforms, untangled from the one transform by symmetry; its
     // inverse is the window's product with each lag.
-    std::vector<double> cross_re(size);
-    std::vector<double> cross_im(size);
+    std::vector<double>& cross_re = rows.cross_re;
+    std::vector<double>& cross_im = rows.cross_im;
+    cross_re.resize(size); // every entry is written before it is read
+    cross_im.resize(size);
     for (std::size_t k = 0; k < size; ++k) {
         const std::size_t mirror = (size - k) % size;
         const double window_re = (re[k] + re[mirror]) / 2;
@@ -204,7 +223,8 @@ std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t fr
         cross_im[k] = window_re * span_im - window_im * span_re;
     }
     transform_in_place(cross_re, cross_im, turns, true);
-    std::vector<double> energy_before(span + 1, 0); // running sums of the pairs squared
+    std::vector<double>& energy_before = rows.energy_before; // running sums of the pairs squared
+    energy_before.assign(span + 1, 0);
     for (std::uint32_t k = 0; k < span; ++k) {
         energy_before[k + 1] = energy_before[k] + pairs[k] * pairs[k];
     }
