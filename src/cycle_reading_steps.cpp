@@ -58,20 +58,24 @@ double parabola_depth(double before, double at, double after) {
 
 // The squared differences of `window_samples` samples of the wave from `from`
 // with those `first_lag` to `first_lag` + 4 later, in one pass over the
-// window. Whole numbers, so the same on every machine and in any order.
+// window. Whole numbers, so the same on every machine and in any order. A
+// difference is at most 65,535 either way, so its square fits 32 bits
+// unsigned (the difference's own bits, squared, wrap to it exactly), which
+// multiply faster than 64.
 std::array<double, 5> squared_differences(const WaveData& wave, std::uint32_t from,
                                           std::uint32_t window_samples, std::uint32_t first_lag) {
-    std::array<std::int64_t, 5> sums{};
+    std::array<std::uint64_t, 5> sums{};
     for (std::uint32_t k = from; k < from + window_samples; ++k) {
         const std::int32_t sample = wave.sample_store[k];
         for (std::uint32_t i = 0; i < 5; ++i) {
-            const std::int64_t difference = sample - wave.sample_store[k + first_lag + i];
-            sums[i] += difference * difference;
+            const auto difference =
+                static_cast<std::uint32_t>(sample - wave.sample_store[k + first_lag + i]);
+            sums[i] += std::uint64_t{difference * difference};
         }
     }
     std::array<double, 5> out{};
     std::transform(sums.begin(), sums.end(), out.begin(),
-                   [](std::int64_t sum) { return static_cast<double>(sum); });
+                   [](std::uint64_t sum) { return static_cast<double>(sum); });
     return out;
 }
 
