@@ -2,6 +2,7 @@
 
 #include "exact_trig.hpp"
 
+#include <initializer_list>
 #include <utility>
 
 namespace fdswave {
@@ -168,9 +169,13 @@ TransformTurns turns_for(std::size_t size) {
 
 void transform_in_place(std::vector<double>& re, std::vector<double>& im,
                         const TransformTurns& turns, bool inverse) {
-    for (std::size_t pair = 0; pair < turns.swaps.size(); pair += 2) {
-        std::swap(re[turns.swaps[pair]], re[turns.swaps[pair + 1]]);
-        std::swap(im[turns.swaps[pair]], im[turns.swaps[pair + 1]]);
+    // The real parts first, then the imaginary ones: each row alone stays in
+    // the fastest cache while its samples are swapped about it.
+    for (std::vector<double>* const row : {&re, &im}) {
+        double* const samples = row->data();
+        for (std::size_t pair = 0; pair < turns.swaps.size(); pair += 2) {
+            std::swap(samples[turns.swaps[pair]], samples[turns.swaps[pair + 1]]);
+        }
     }
     group_passes(re.data(), im.data(), turns, inverse ? -1 : 1, re.size());
 }
