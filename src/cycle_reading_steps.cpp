@@ -70,7 +70,8 @@ std::array<double, 5> squared_differences(const WaveData& wave, std::uint32_t fr
         for (std::uint32_t i = 0; i < 5; ++i) {
             const auto difference =
                 static_cast<std::uint32_t>(sample - wave.sample_store[k + first_lag + i]);
-            sums[i] += std::uint64_t{difference * difference};
+            const std::uint32_t square = difference * difference; // exact, see above
+            sums[i] += square;
         }
     }
     std::array<double, 5> out{};
