@@ -58,20 +58,25 @@ double parabola_depth(double before, double at, double after) {
 
 // The squared differences of `window_samples` samples of the wave from `from`
 // with those `first_lag` to `first_lag` + 4 later, in one pass over the
-// window. Whole numbers, so the same on every machine and in any order.
+// window. Whole numbers, so the same on every machine and in any order. A
+// difference is at most 65,535 either way, so its square fits 32 bits
+// unsigned (the difference's own bits, squared, wrap to it exactly), which
+// multiply faster than 64.
 std::array<double, 5> squared_differences(const WaveData& wave, std::uint32_t from,
                                           std::uint32_t window_samples, std::uint32_t first_lag) {
-    std::array<std::int64_t, 5> sums{};
+    std::array<std::uint64_t, 5> sums{};
     for (std::uint32_t k = from; k < from + window_samples; ++k) {
         const std::int32_t sample = wave.sample_store[k];
         for (std::uint32_t i = 0; i < 5; ++i) {
-            const std::int64_t difference = sample - wave.sample_store[k + first_lag + i];
-            sums[i] += difference * difference;
+            const auto difference =
+                static_cast<std::uint32_t>(sample - wave.sample_store[k + first_lag + i]);
+            const std::uint32_t square = difference * difference; // exact, see above
+            sums[i] += square;
         }
     }
     std::array<double, 5> out{};
     std::transform(sums.begin(), sums.end(), out.begin(),
-                   [](std::int64_t sum) { return static_cast<double>(sum); });
+                   [](std::uint64_t sum) { return static_cast<double>(sum); });
     return out;
 }
 
@@ -90,6 +95,16 @@ double unrelated_difference(const WaveData& wave, std::uint32_t from,
     }
     return unrelated;
 }
+
+// The rows normalised_difference works in.
+struct LagRows {
+    std::vector<double> pairs;
+    std::vector<double> re;
+    std::vector<double> im;
+    std::vector<double> cross_re;
+    std::vector<double> cross_im;
+    std::vector<double> energy_before;
+};
 
 } // namespace
 
@@ -178,7 +193,12 @@ std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t fr
                                           std::uint32_t window_samples, std::uint32_t lags,
                                           const TransformTurns& turns, double& window_energy) {
     const std::uint32_t span = window_samples + lags;
-    std::vector<double> pairs(span);
+    // The working rows, kept from window to window: made anew for each, the
+    // memory of a few hundred kilobytes would go back to the system and be
+    // faulted in again, page by page, which takes longer than the sums.
+    thread_local LagRows rows;
+    std::vector<double>& pairs = rows.pairs;
+    pairs.resize(span);
     double mean = 0;
     for (std::uint32_t k = 0; k < span; ++k) {
         pairs[k] = static_cast<double>(wave.sample_store[from + k]) +
@@ -191,8 +211,10 @@ std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t fr
     const std::size_t size = 2 * turns.re.size();
     // Both parts in one transform: the window as the real part, the whole
     // span as the imaginary part.
-    std::vector<double> re(size, 0);
-    std::vector<double> im(size, 0);
+    std::vector<double>& re = rows.re;
+    std::vector<double>& im = rows.im;
+    re.assign(size, 0);
+    im.assign(size, 0);
     for (std::uint32_t k = 0; k < span; ++k) {
         re[k] = k < window_samples ? pairs[k] : 0;
         im[k] = pairs[k];
@@ -201,8 +223,10 @@ std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t fr
     // The cross spectrum conj(W) S, where W and S are the window's and the
     // span's transforms, untangled from the one transform by symmetry; its
     // inverse is the window's product with each lag.
-    std::vector<double> cross_re(size);
-    std::vector<double> cross_im(size);
+    std::vector<double>& cross_re = rows.cross_re;
+    std::vector<double>& cross_im = rows.cross_im;
+    cross_re.resize(size); // every entry is written before it is read
+    cross_im.resize(size);
     for (std::size_t k = 0; k < size; ++k) {
         const std::size_t mirror = (size - k) % size;
         const double window_re = (re[k] + re[mirror]) / 2;
@@ -213,16 +237,20 @@ std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t fr
         cross_im[k] = window_re * span_im - window_im * span_re;
     }
     transform_in_place(cross_re, cross_im, turns, true);
-    std::vector<double> energy_before(span + 1, 0); // running sums of the pairs squared
+    std::vector<double>& energy_before = rows.energy_before; // running sums of the pairs squared
+    energy_before.assign(span + 1, 0);
     for (std::uint32_t k = 0; k < span; ++k) {
         energy_before[k + 1] = energy_before[k] + pairs[k] * pairs[k];
     }
     window_energy = energy_before[window_samples];
     std::vector<double> normalised(lags + 1, 1);
+    // The size is a power of two, so its inverse is exact: a product by it
+    // is the quotient, bit for bit, at a fraction of a division's time.
+    const double inverse_size = 1 / static_cast<double>(size);
     for (std::uint32_t lag = 1; lag <= lags; ++lag) {
         const double later_energy = energy_before[lag + window_samples] - energy_before[lag];
         const double both = window_energy + later_energy;
-        const double product = cross_re[lag] / static_cast<double>(size);
+        const double product = cross_re[lag] * inverse_size;
         normalised[lag] = both > 0 ? std::max(0.0, (both - 2 * product) / both) : 1;
     }
     return normalised;
@@ -430,24 +458,38 @@ std::vector<double> harmonic_levels(const WaveData& wave, std::uint32_t from, st
         const double hann = 0.5 - 0.5 * cos_sin_of_turns(static_cast<double>(k) / length).cos;
         weighted[k] = (wave.sample_store[from + k] - mean) * hann;
     }
+    // Four harmonics side by side: each one's turn waits on its own last
+    // step, so that four in one pass over the samples take about as long as
+    // one. Each harmonic's sums are the same as alone.
+    constexpr std::uint32_t SIDE_BY_SIDE = 4;
+    static_assert(CHORD_HARMONICS % SIDE_BY_SIDE == 0, "whole groups of harmonics");
     std::vector<double> levels(CHORD_HARMONICS);
-    for (std::uint32_t harmonic = 1; harmonic <= CHORD_HARMONICS; ++harmonic) {
-        // The turn of one sample at the harmonic, applied sample by sample.
-        const CosSin step = cos_sin_of_turns(harmonic / period);
-        const double step_re = step.cos;
-        const double step_im = -step.sin;
-        double turn_re = 1;
-        double turn_im = 0;
-        double sum_re = 0;
-        double sum_im = 0;
-        for (const double sample : weighted) {
-            sum_re += sample * turn_re;
-            sum_im += sample * turn_im;
-            const double next_re = turn_re * step_re - turn_im * step_im;
-            turn_im = turn_re * step_im + turn_im * step_re;
-            turn_re = next_re;
+    for (std::uint32_t first = 1; first <= CHORD_HARMONICS; first += SIDE_BY_SIDE) {
+        // The turn of one sample at each harmonic, applied sample by sample.
+        std::array<double, SIDE_BY_SIDE> step_re{};
+        std::array<double, SIDE_BY_SIDE> step_im{};
+        std::array<double, SIDE_BY_SIDE> turn_re{};
+        std::array<double, SIDE_BY_SIDE> turn_im{};
+        std::array<double, SIDE_BY_SIDE> sum_re{};
+        std::array<double, SIDE_BY_SIDE> sum_im{};
+        for (std::uint32_t h = 0; h < SIDE_BY_SIDE; ++h) {
+            const CosSin step = cos_sin_of_turns((first + h) / period);
+            step_re[h] = step.cos;
+            step_im[h] = -step.sin;
+            turn_re[h] = 1;
         }
-        levels[harmonic - 1] = std::sqrt(sum_re * sum_re + sum_im * sum_im);
+        for (const double sample : weighted) {
+            for (std::uint32_t h = 0; h < SIDE_BY_SIDE; ++h) {
+                sum_re[h] += sample * turn_re[h];
+                sum_im[h] += sample * turn_im[h];
+                const double next_re = turn_re[h] * step_re[h] - turn_im[h] * step_im[h];
+                turn_im[h] = turn_re[h] * step_im[h] + turn_im[h] * step_re[h];
+                turn_re[h] = next_re;
+            }
+        }
+        for (std::uint32_t h = 0; h < SIDE_BY_SIDE; ++h) {
+            levels[first + h - 1] = std::sqrt(sum_re[h] * sum_re[h] + sum_im[h] * sum_im[h]);
+        }
     }
     return levels;
 }

@@ -12,11 +12,16 @@ namespace fdswave {
 // power of two): the real parts in `re`, the imaginary ones in `im`.
 // With them, the pairs of indices that the transform swaps to put its
 // samples in bit-reversed order (index, its reverse, index < reverse), found
-// once for all the transforms of that size.
+// once for all the transforms of that size; and each pass's turns in a row
+// (`pass_re`, `pass_im`: the pass of butterflies `half` apart takes turn k
+// from index half + k), copies of the turns, so that a pass reads them
+// one after the other.
 struct TransformTurns {
     std::vector<double> re;
     std::vector<double> im;
     std::vector<std::size_t> swaps;
+    std::vector<double> pass_re;
+    std::vector<double> pass_im;
 };
 
 // The turns of a transform of `size` samples, a power of two.
