@@ -48,7 +48,7 @@ int fdswave::platform::program_main(const CommandLine& command_line) {
     }
     std::FILE* stream =
         open_named_input(command_line, {"fdswave-chart", ReportDestination::standard_error});
-    const WaveData wave = read_wave(stream, SampleLoading::map_where_possible);
+    const WaveData wave = read_wave(stream);
     const std::string& path = command_line.input.utf8;
     const std::string svg =
         wave_chart_svg(wave, make_wavetable(wave), file_label, header_sample_rate(stream),

@@ -37,7 +37,7 @@ int cycle_command(const platform::CommandLine& command_line) {
     note.input = command_line.words[1];
     std::FILE* stream =
         open_named_input(note, {"fdswave-chart", ReportDestination::standard_error});
-    const WaveData wave = read_wave(stream, SampleLoading::map_where_possible);
+    const WaveData wave = read_wave(stream);
     const std::uint32_t note_rate = header_sample_rate(stream);
     const CycleReading reading = read_cycles(wave, note_rate);
     const MadeCycle cycle = make_cycle(wave, reading);

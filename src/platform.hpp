@@ -49,13 +49,6 @@ int seek_forward(std::FILE* stream, std::uint64_t distance);
 unsigned char* obtain_zeroed(std::size_t size);
 void release(unsigned char* block, std::size_t size);
 
-// The `size` bytes of `stream` from where it stands, mapped into memory for
-// reading as they lie in the file, with no copy, where the system can and the
-// file holds them all (a regular file on POSIX systems); null otherwise, and
-// the caller reads them. The stream does not move. Released with the same size.
-const unsigned char* map_input(std::FILE* stream, std::size_t size);
-void unmap_input(const unsigned char* block, std::size_t size);
-
 // Writes `text` whole to standard output or standard error, each "\n" as the
 // platform's line end (on a Windows console through its wide output), and
 // returns whether all of it was taken; errno then says why not.

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
-#if !defined(__EMSCRIPTEN__)
+#if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
@@ -120,45 +120,6 @@ unsigned char* obtain_zeroed(std::size_t size) {
 
 void release(unsigned char* block, std::size_t /*size*/) {
     std::free(block);
-}
-#endif
-
-#if defined(__EMSCRIPTEN__)
-// The browser build's files are in its own memory already: they are read.
-const unsigned char* map_input(std::FILE* /*stream*/, std::size_t /*size*/) {
-    return nullptr;
-}
-
-void unmap_input(const unsigned char* /*block*/, std::size_t /*size*/) {}
-#else
-// A large file that the system holds in its cache is mapped in far less time
-// than it is copied: its pages are only entered in the program's tables. The
-// mapping starts on the page where the bytes start.
-namespace {
-std::size_t page_size() {
-    const long size = ::sysconf(_SC_PAGESIZE);
-    return size > 0 ? static_cast<std::size_t>(size) : 4096;
-}
-} // namespace
-
-const unsigned char* map_input(std::FILE* stream, std::size_t size) {
-    const off_t at = ::ftello(stream); // where the stream stands, its buffer counted
-    struct stat status {};
-    if (size == 0 || at < 0 || ::fstat(::fileno(stream), &status) != 0 ||
-        !S_ISREG(status.st_mode) ||
-        static_cast<std::uint64_t>(status.st_size) < static_cast<std::uint64_t>(at) ||
-        static_cast<std::uint64_t>(status.st_size) - static_cast<std::uint64_t>(at) < size) {
-        return nullptr;
-    }
-    const std::size_t lead = static_cast<std::size_t>(at) % page_size();
-    void* block = ::mmap(nullptr, lead + size, PROT_READ, MAP_PRIVATE, ::fileno(stream),
-                         at - static_cast<off_t>(lead));
-    return block == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(block) + lead;
-}
-
-void unmap_input(const unsigned char* block, std::size_t size) {
-    const std::size_t lead = reinterpret_cast<std::uintptr_t>(block) % page_size();
-    (void)::munmap(const_cast<unsigned char*>(block - lead), lead + size);
 }
 #endif
 

@@ -167,14 +167,6 @@ void release(unsigned char* block, std::size_t /*size*/) {
     std::free(block);
 }
 
-// Windows reads the samples (a mapping would keep the file from being
-// renamed or removed while the program runs).
-const unsigned char* map_input(std::FILE* /*stream*/, std::size_t /*size*/) {
-    return nullptr;
-}
-
-void unmap_input(const unsigned char* /*block*/, std::size_t /*size*/) {}
-
 std::wstring console_text(std::string_view text) {
     std::string lines;
     for (const char c : text) {

@@ -92,11 +92,7 @@ ChunkSearch search_chunk(std::FILE* stream, const char (&name)[5], std::uint32_t
 }
 
 void SampleStore::Release::operator()(unsigned char* block) const {
-    if (mapped) {
-        platform::unmap_input(block, size);
-    } else {
-        platform::release(block, size);
-    }
+    platform::release(block, size);
 }
 
 SampleStore SampleStore::obtain(std::uint32_t count) {
@@ -107,28 +103,12 @@ SampleStore SampleStore::obtain(std::uint32_t count) {
         return store;
     }
     const auto size = static_cast<std::size_t>(size_wanted);
-    store.bytes_ = std::unique_ptr<unsigned char, Release>(platform::obtain_zeroed(size),
-                                                           Release{size, false});
+    store.bytes_ =
+        std::unique_ptr<unsigned char, Release>(platform::obtain_zeroed(size), Release{size});
     return store;
 }
 
-SampleStore SampleStore::mapped(std::FILE* stream, std::uint32_t count) {
-    SampleStore store;
-    const std::uint64_t size_wanted = 2 * std::uint64_t{count};
-    if (count == 0 || size_wanted > std::uint64_t{SIZE_MAX}) {
-        return store;
-    }
-    const auto size = static_cast<std::size_t>(size_wanted);
-    const unsigned char* block = platform::map_input(stream, size);
-    if (block != nullptr) {
-        // Held as the store's writable bytes, but never written (see mapped).
-        store.bytes_ = std::unique_ptr<unsigned char, Release>(const_cast<unsigned char*>(block),
-                                                               Release{size, true});
-    }
-    return store;
-}
-
-WaveData read_wave(std::FILE* stream, SampleLoading loading) {
+WaveData read_wave(std::FILE* stream) {
     char id[5];
     std::uint32_t format_tag = 0;
     std::uint32_t channels = 0;
@@ -160,12 +140,6 @@ WaveData read_wave(std::FILE* stream, SampleLoading loading) {
 
     // An odd last byte of the data chunk is never read.
     wave.sample_count = data_size / bytes_per_sample;
-    if (loading == SampleLoading::map_where_possible) {
-        wave.sample_store = SampleStore::mapped(stream, wave.sample_count);
-        if (wave.sample_store) {
-            return wave; // every sample is there: nothing to check, nothing to load
-        }
-    }
     wave.sample_store = SampleStore::obtain(wave.sample_count);
     check(CHECK_ALLOC, address_value(wave.sample_store.data()), 0, LINE_ALLOC_STORE);
 

@@ -44,11 +44,6 @@ public:
     // (and always for a count of 0).
     static SampleStore obtain(std::uint32_t count);
 
-    // The `count` samples of `stream` from where it stands, mapped as they lie
-    // in the file (platform::map_input); empty where they cannot be. Only read,
-    // never written: the loading writes into obtained stores alone.
-    static SampleStore mapped(std::FILE* stream, std::uint32_t count);
-
     explicit operator bool() const { return bytes_ != nullptr; }
     const unsigned char* data() const { return bytes_.get(); }
     unsigned char* data() { return bytes_.get(); }
@@ -63,7 +58,6 @@ public:
 private:
     struct Release {
         std::size_t size;
-        bool mapped;
         void operator()(unsigned char* block) const;
     };
     std::unique_ptr<unsigned char, Release> bytes_;
@@ -87,15 +81,8 @@ enum class ChunkSearch { found, header_cut_short, skip_refused };
 // find; the chart reads the sample rate through it.
 ChunkSearch search_chunk(std::FILE* stream, const char (&name)[5], std::uint32_t& size);
 
-// How the samples come into memory: copied from the file (the converter's
-// way), or mapped from it where the platform can (the chart's, which then
-// need not copy a large file). Either way they are the same samples, and a
-// file that does not hold them all is refused at the same checkpoint: it is
-// never mapped.
-enum class SampleLoading { copy, map_where_possible };
-
 // Walks the header and loads every sample. Returns only when every checkpoint
 // passed; any failure ends the process through `check`.
-WaveData read_wave(std::FILE* stream, SampleLoading loading = SampleLoading::copy);
+WaveData read_wave(std::FILE* stream);
 
 } // namespace fdswave

@@ -54,8 +54,6 @@ header() { # CHANNELS BITS
 header 2 16 >st.wav
 header 1 8 >eight.wav
 header 1 16 >empty-data.wav
-# A data chunk that claims 500 samples and holds 5: never mapped, refused as the converter refuses it.
-{ header 1 16 | head -c 36; printf 'data\350\003\0\0'; printf '0123456789'; } >cut.wav
 : >empty.wav
 mkdir folder.wav
 report() { printf 'LINE_NO: %s\n%s\n\n' "$1" "$2"; }
@@ -68,7 +66,6 @@ cases=(
     "stereo|st.wav|86|*** Invalid file: st.wav"
     "8 bits|eight.wav|94|*** Invalid file: eight.wav"
     "no samples|empty-data.wav|114|*** Can't allocate memory"
-    "samples cut short|cut.wav|121|*** Invalid file: cut.wav"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r name argument checkpoint message <<<"$entry"
