@@ -77,6 +77,7 @@ var FdswaveRunner = (function () {
     if (file.size !== size) throw new Error(changedSize(file.size, size));
     // The file's samples come while the module's instance is made ready, if
     // it is not ready yet.
+    storeUnmapped = false;
     const reading = readAhead(file, readFirst, onRead);
     let made = await takePrepared(factory, programName);
     bytesRead = 0;
@@ -120,7 +121,9 @@ var FdswaveRunner = (function () {
     } finally {
       await reading.done;
       if (ahead) {
-        for (const piece of ahead.pieces) if (piece.bytes) discard(piece.bytes.buffer);
+        // Given back once the result is sent: freeing takes a few ms.
+        const left = ahead.pieces.filter((piece) => piece.bytes).map((piece) => piece.bytes.buffer);
+        setTimeout(() => left.forEach(discard), 0);
         ahead = null;
       }
       giveBack(made && made.module, made ? made.memory : null);
@@ -144,6 +147,12 @@ var FdswaveRunner = (function () {
   const STORE_SLACK = 1024 * 1024;
   // Pages mapped between two looks at whether the pieces are in (about 3 ms).
   const TOUCH_STEP = 4 * 1024 * 1024;
+  // Where the reading is slow, the part of the store mapped while it reads
+  // stops here, so that the memory's peak stays below the file twice (the
+  // pieces and the store) whatever the reading's speed.
+  const TOUCH_PART_AT_MOST = 0.75;
+  // Whether the running program's store was left partly unmapped.
+  let storeUnmapped = false;
 
   // The memory that a run on a data chunk of `chunk.length` bytes read ahead
   // uses at least (its store of samples); 0 without such a chunk.
@@ -154,10 +163,11 @@ var FdswaveRunner = (function () {
 
   // Maps the pages of a fresh instance's memory where its store of `length`
   // bytes of samples will lie, while the pieces read ahead arrive in the
-  // reading workers (`reading.done`), and no longer: the store's first part is
-  // then mapped, its pieces are copied and given back first (see copyAhead),
-  // and the copy maps the rest, so the memory never holds the whole file
-  // twice, and this thread never waits for the reading idle. The store lies
+  // reading workers (`reading.done`), and no longer (nor past three quarters
+  // of it): the store's first part is then mapped, its pieces are copied and
+  // given back first (see copyAhead), and the copy maps the rest, so the
+  // memory never holds the whole file twice, and this thread does not wait
+  // for the reading idle. The store lies
   // from the heap's break on (the program's first large allocation starts
   // there); the memory below it (the stack's unused part) and past the store
   // is mapped only if it is ever used. A zero written where a zero is changes
@@ -175,12 +185,14 @@ var FdswaveRunner = (function () {
       from = 0; // the whole memory, then
     }
     const to = Math.min(all.length, from + length + STORE_SLACK);
+    const stopAt = from + length * TOUCH_PART_AT_MOST;
     let at = from - (from % SYSTEM_PAGE);
-    while (at < to && !arrived) {
+    while (at < to && at < stopAt && !arrived) {
       const stop = Math.min(to, at + TOUCH_STEP);
       for (; at < stop; at += SYSTEM_PAGE) all[at] = 0;
       await nextTask();
     }
+    storeUnmapped = at < to;
   }
 
   // Resolves at this thread's next task, after the messages that wait (a
@@ -408,12 +420,18 @@ var FdswaveRunner = (function () {
     const early = samplesToo && file.size > BLOCK_SIZE && file.size <= AHEAD_LIMIT
       ? readPieces(file, whole, onRead) : null;
     if (early) early.catch(() => null); // only a cache: never an unhandled rejection
-    const chunk = file.slice(0, BLOCK_SIZE).arrayBuffer().then((buffer) => {
-      const head = new Uint8Array(buffer);
+    // The first block is read here and now, while the pieces come: a
+    // synchronous read comes sooner than a promised one, and the chunk it
+    // shows decides the memory to map.
+    let found = null;
+    try {
+      const head = readBlob(file.slice(0, BLOCK_SIZE));
       block = { file: file, start: 0, bytes: head };
-      const found = samplesToo ? dataChunk(head, file.size) : null;
-      return found && found.length >= BLOCK_SIZE && found.length <= AHEAD_LIMIT ? found : null;
-    }).catch(() => null);
+      found = samplesToo ? dataChunk(head, file.size) : null;
+    } catch (error) {
+      found = null; // the program reads it again, and says why it cannot
+    }
+    const chunk = Promise.resolve(found && found.length >= BLOCK_SIZE && found.length <= AHEAD_LIMIT ? found : null);
     // Pieces read for a file whose block shows no chunk give their memory
     // back at once.
     if (early) chunk.then((found) => found || early.then((read) => read.pieces.forEach((p) => discard(p.bytes.buffer))))
@@ -503,8 +521,9 @@ var FdswaveRunner = (function () {
   // Copies `length` bytes at `position` of the chunk read ahead to `buffer`;
   // false, copying nothing, where a piece of them is given back already (the
   // program's read then reads the file). The program reads its samples in
-  // order: a piece copied up to its end is given back at once, so that its
-  // memory serves the rest of the store.
+  // order: where the store is not all mapped yet (see touchStore), a piece
+  // copied up to its end is given back at once, so that its memory serves the
+  // rest of the store.
   function copyAhead(buffer, offset, position, length) {
     const stop = position + length;
     const wanted = ahead.pieces.filter((piece) => piece.start < stop && position < piece.end);
@@ -513,7 +532,7 @@ var FdswaveRunner = (function () {
       const from = Math.max(position, piece.start);
       const to = Math.min(stop, piece.end);
       buffer.set(piece.bytes.subarray(from - piece.start, to - piece.start), offset + from - position);
-      if (to === piece.end) {
+      if (to === piece.end && storeUnmapped) {
         discard(piece.bytes.buffer);
         piece.bytes = null;
       }
