@@ -167,11 +167,10 @@ var FdswaveRunner = (function () {
   // of it): the store's first part is then mapped, its pieces are copied and
   // given back first (see copyAhead), and the copy maps the rest, so the
   // memory never holds the whole file twice, and this thread does not wait
-  // for the reading idle. The store lies
-  // from the heap's break on (the program's first large allocation starts
-  // there); the memory below it (the stack's unused part) and past the store
-  // is mapped only if it is ever used. A zero written where a zero is changes
-  // nothing the module sees.
+  // for the reading idle. The store lies from the heap's break on (the
+  // program's first large allocation starts there); the memory below it (the
+  // stack's unused part) and past the store is mapped only if it is ever
+  // used. A zero written where a zero is changes nothing the module sees.
   async function touchStore(made, length, reading) {
     let arrived = false;
     reading.done.then(() => {

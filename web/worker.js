@@ -35,9 +35,10 @@
   // A read reports its progress at most this often (ms).
   const PROGRESS_EVERY = 100;
 
-  // A read done sooner than that says nothing: each progress shown costs the
-  // page's thread a frame of the whole list, which the result then waits for
-  // (up to 8 ms at 10 MiB in a list of ten, measured in Chromium 156).
+  // A read done sooner than that says nothing: each progress shown takes the
+  // page's thread a frame, which the result shown just after it waits for (a
+  // file of 10 MiB showed its definition about 8 ms later with them, measured
+  // in Chromium 156).
   function progress(id, step) {
     let last = Date.now();
     let said = false;
