@@ -77,6 +77,7 @@ var FdswaveRunner = (function () {
     if (file.size !== size) throw new Error(changedSize(file.size, size));
     // The file's samples come while the module's instance is made ready, if
     // it is not ready yet.
+    storeUnmapped = false;
     const reading = readAhead(file, readFirst, onRead);
     let made = await takePrepared(factory, programName);
     bytesRead = 0;
@@ -85,20 +86,23 @@ var FdswaveRunner = (function () {
       // run and fault in its new pages then (about 70 ms for 100 MiB, measured
       // in Chromium 156): an instance in a memory that holds them, its pages
       // touched while the browser reads, takes its place.
-      const wanted = memoryFor(await reading.chunk);
+      const chunk = await reading.chunk;
+      const wanted = memoryFor(chunk);
       if (made && made.memory.buffer.byteLength < wanted) made = null;
       if (!made) {
         let memory = null;
+        let fresh = false;
         if (wanted > (spareMemory ? spareMemory.buffer.byteLength : 0)) {
           spareMemory = null;
-          memory = touchedMemory(wanted);
+          memory = new WebAssembly.Memory({ initial: wanted / WASM_PAGE, maximum: MEMORY_PAGES_AT_MOST });
+          fresh = true;
         } else {
           tidy();
           memory = spareMemory;
           spareMemory = null;
         }
-        made = instantiate(factory, programName, await compile(factory), memory);
-        made = await made;
+        made = await instantiate(factory, programName, await compile(factory), memory);
+        if (fresh) await touchStore(made, chunk.length, reading);
       }
       const module = made.module;
       const fs = module.FS;
@@ -117,8 +121,10 @@ var FdswaveRunner = (function () {
     } finally {
       await reading.done;
       if (ahead) {
+        // Given back once the result is sent: freeing takes a few ms.
+        const left = ahead.pieces.filter((piece) => piece.bytes).map((piece) => piece.bytes.buffer);
+        setTimeout(() => left.forEach(discard), 0);
         ahead = null;
-        nudgeCollector();
       }
       giveBack(made && made.module, made ? made.memory : null);
       // A memory grown large for a store that little was read into (a header
@@ -136,6 +142,17 @@ var FdswaveRunner = (function () {
   const MEMORY_PAGES_AT_MOST = 32768; // 2 GiB, the modules' own limit
   // The operating system's page: one byte written in each maps it.
   const SYSTEM_PAGE = 4096;
+  // Mapped past the store's end too: what the program allocates before its
+  // store and the store's own header.
+  const STORE_SLACK = 1024 * 1024;
+  // Pages mapped between two looks at whether the pieces are in (about 3 ms).
+  const TOUCH_STEP = 4 * 1024 * 1024;
+  // Where the reading is slow, the part of the store mapped while it reads
+  // stops here, so that the memory's peak stays below the file twice (the
+  // pieces and the store) whatever the reading's speed.
+  const TOUCH_PART_AT_MOST = 0.75;
+  // Whether the running program's store was left partly unmapped.
+  let storeUnmapped = false;
 
   // The memory that a run on a data chunk of `chunk.length` bytes read ahead
   // uses at least (its store of samples); 0 without such a chunk.
@@ -144,14 +161,48 @@ var FdswaveRunner = (function () {
     return Math.ceil((FRESH_MEMORY + chunk.length) / WASM_PAGE) * WASM_PAGE;
   }
 
-  // A new memory of `bytes`, all zeros, every page of it already mapped: a
-  // zero written where a zero is changes nothing the module sees. The pieces
-  // read ahead arrive meanwhile in the reading workers.
-  function touchedMemory(bytes) {
-    const memory = new WebAssembly.Memory({ initial: bytes / WASM_PAGE, maximum: MEMORY_PAGES_AT_MOST });
-    const all = new Uint8Array(memory.buffer);
-    for (let at = 0; at < all.length; at += SYSTEM_PAGE) all[at] = 0;
-    return memory;
+  // Maps the pages of a fresh instance's memory where its store of `length`
+  // bytes of samples will lie, while the pieces read ahead arrive in the
+  // reading workers (`reading.done`), and no longer (nor past three quarters
+  // of it): the store's first part is then mapped, its pieces are copied and
+  // given back first (see copyAhead), and the copy maps the rest, so the
+  // memory never holds the whole file twice, and this thread does not wait
+  // for the reading idle. The store lies from the heap's break on (the
+  // program's first large allocation starts there); the memory below it (the
+  // stack's unused part) and past the store is mapped only if it is ever
+  // used. A zero written where a zero is changes nothing the module sees.
+  async function touchStore(made, length, reading) {
+    let arrived = false;
+    reading.done.then(() => {
+      arrived = true;
+    });
+    const all = new Uint8Array(made.memory.buffer);
+    let from = 0;
+    try {
+      from = made.module._sbrk(0) >>> 0;
+    } catch (error) {
+      from = 0; // the whole memory, then
+    }
+    const to = Math.min(all.length, from + length + STORE_SLACK);
+    const stopAt = from + length * TOUCH_PART_AT_MOST;
+    let at = from - (from % SYSTEM_PAGE);
+    while (at < to && at < stopAt && !arrived) {
+      const stop = Math.min(to, at + TOUCH_STEP);
+      for (; at < stop; at += SYSTEM_PAGE) all[at] = 0;
+      await nextTask();
+    }
+    storeUnmapped = at < to;
+  }
+
+  // Resolves at this thread's next task, after the messages that wait (a
+  // timer's would wait 4 ms once nested).
+  let tasks = null;
+  function nextTask() {
+    if (!tasks) tasks = new MessageChannel();
+    return new Promise((resolve) => {
+      tasks.port1.onmessage = () => resolve();
+      tasks.port2.postMessage(null);
+    });
   }
 
   // A fresh instance of `factory` run as `programName`, in `memory` (zeroed)
@@ -283,15 +334,25 @@ var FdswaveRunner = (function () {
     return "the browser read less of it than its size: it was changed since it was chosen (choose it again)";
   }
 
-  // The browser frees a slice's buffer at a collection of young objects,
-  // which only allocation starts, and a run that loads a large file allocates
-  // almost nothing else: so the slices would pile up (about 400 MiB more in
-  // the worker for a file of 1 GiB, measured in Chromium 156). Some small
-  // garbage after each slice lets the collector run and free them.
-  let nudged = null;
-  function nudgeCollector() {
-    nudged = null;
-    for (let i = 0; i < 20000; ++i) nudged = { next: nudged };
+  // The browser frees a read's buffer only when its collector comes round,
+  // and a run that loads a large file allocates almost nothing else: so the
+  // buffers of the reads, each garbage once its bytes are in the module's
+  // memory, would pile up run after run (200 MiB more after 30 reads of
+  // 10 MiB, measured in Chromium 156). Handed over to a port whose other end
+  // is closed, a buffer's memory goes back at once (its own transfer() keeps
+  // it: 300 MiB more). Where there are no ports, the collector frees it.
+  let dropPort = null;
+  function discard(buffer) {
+    try {
+      if (!dropPort) {
+        const channel = new MessageChannel();
+        channel.port2.close();
+        dropPort = channel.port1;
+      }
+      dropPort.postMessage(null, [buffer]);
+    } catch (error) {
+      dropPort = null; // left to the collector
+    }
   }
 
   // `onRead(bytesRead, size)`, if given, hears of each slice of a large read,
@@ -301,8 +362,8 @@ var FdswaveRunner = (function () {
     if (length === 0) return 0;
     bytesRead += length;
     let bytes;
-    if (ahead && ahead.file === file && position >= ahead.start && position + length <= ahead.end) {
-      copyAhead(buffer, offset, position, length);
+    if (ahead && ahead.file === file && position >= ahead.start && position + length <= ahead.end &&
+        copyAhead(buffer, offset, position, length)) {
       return length;
     } else if (length >= BLOCK_SIZE) {
       // In slices: the browser's copy of each is garbage as soon as it is
@@ -313,9 +374,9 @@ var FdswaveRunner = (function () {
         const slice = readBlob(file.slice(position + done, position + done + size));
         if (slice.length !== size) throw new Error(shortRead());
         buffer.set(slice, offset + done);
+        discard(slice.buffer);
         done += size;
         if (onRead) onRead(position + done, file.size);
-        nudgeCollector();
       }
       return length;
     } else {
@@ -342,7 +403,7 @@ var FdswaveRunner = (function () {
   // then says why.
   const AHEAD_LIMIT = 192 * 1024 * 1024;
   const AHEAD_PIECES = 4;
-  let ahead = null; // { file, start, end, pieces: [{ start, bytes }] }
+  let ahead = null; // { file, start, end, pieces: [{ start, end, bytes }] }, bytes null once given back
 
   // { chunk, done }: `chunk` resolves to where the chunk read ahead lies
   // ({ start, length }, or null where none is read), `done` once it is read.
@@ -358,12 +419,22 @@ var FdswaveRunner = (function () {
     const early = samplesToo && file.size > BLOCK_SIZE && file.size <= AHEAD_LIMIT
       ? readPieces(file, whole, onRead) : null;
     if (early) early.catch(() => null); // only a cache: never an unhandled rejection
-    const chunk = file.slice(0, BLOCK_SIZE).arrayBuffer().then((buffer) => {
-      const head = new Uint8Array(buffer);
+    // The first block is read here and now, while the pieces come: a
+    // synchronous read comes sooner than a promised one, and the chunk it
+    // shows decides the memory to map.
+    let found = null;
+    try {
+      const head = readBlob(file.slice(0, BLOCK_SIZE));
       block = { file: file, start: 0, bytes: head };
-      const found = samplesToo ? dataChunk(head, file.size) : null;
-      return found && found.length >= BLOCK_SIZE && found.length <= AHEAD_LIMIT ? found : null;
-    }).catch(() => null);
+      found = samplesToo ? dataChunk(head, file.size) : null;
+    } catch (error) {
+      found = null; // the program reads it again, and says why it cannot
+    }
+    const chunk = Promise.resolve(found && found.length >= BLOCK_SIZE && found.length <= AHEAD_LIMIT ? found : null);
+    // Pieces read for a file whose block shows no chunk give their memory
+    // back at once.
+    if (early) chunk.then((found) => found || early.then((read) => read.pieces.forEach((p) => discard(p.bytes.buffer))))
+      .catch(() => null);
     const done = chunk.then((found) => found && (early || readPieces(file, found, onRead))).then((read) => {
       ahead = read || null;
     }, () => {
@@ -378,9 +449,14 @@ var FdswaveRunner = (function () {
   // thread meanwhile touches the memory of the run (about 0.55 times the time
   // of one read of the whole at 100 MiB, measured in Chromium 156). Where the
   // browser makes no worker here, this thread reads the pieces itself.
-  const READER_SOURCE = "onmessage = (event) => { const { id, file, start, stop } = event.data; " +
-    "file.slice(start, stop).arrayBuffer().then((buffer) => postMessage({ id: id, buffer: buffer }, [buffer]), " +
-    "(error) => postMessage({ id: id, error: String(error) })); };";
+  // A reader reads synchronously (FileReaderSync): in a worker of its own
+  // that blocks nothing, and it comes in sooner than Blob.arrayBuffer (about
+  // 0.9 times its time at 10 and 100 MiB, measured in Chromium 156).
+  const READER_SOURCE = "const reader = new FileReaderSync(); onmessage = (event) => { " +
+    "const { id, file, start, stop } = event.data; let buffer = null; " +
+    "try { buffer = reader.readAsArrayBuffer(file.slice(start, stop)); } " +
+    "catch (error) { postMessage({ id: id, error: String(error) }); return; } " +
+    "postMessage({ id: id, buffer: buffer }, [buffer]); };";
   let readers = [];
   let nextReader = 0;
   let nextPieceId = 0;
@@ -435,20 +511,32 @@ var FdswaveRunner = (function () {
         if (buffer.byteLength !== stop - start) throw new Error(shortRead());
         arrived += buffer.byteLength;
         if (onRead) onRead(chunk.start + arrived, file.size);
-        return { start: start, bytes: new Uint8Array(buffer) };
+        return { start: start, end: stop, bytes: new Uint8Array(buffer) };
       }));
     }
     return { file: file, start: chunk.start, end: end, pieces: await Promise.all(pieces) };
   }
 
-  // Copies `length` bytes at `position` of the chunk read ahead to `buffer`.
+  // Copies `length` bytes at `position` of the chunk read ahead to `buffer`;
+  // false, copying nothing, where a piece of them is given back already (the
+  // program's read then reads the file). The program reads its samples in
+  // order: where the store is not all mapped yet (see touchStore), a piece
+  // copied up to its end is given back at once, so that its memory serves the
+  // rest of the store.
   function copyAhead(buffer, offset, position, length) {
     const stop = position + length;
-    for (const piece of ahead.pieces) {
+    const wanted = ahead.pieces.filter((piece) => piece.start < stop && position < piece.end);
+    if (wanted.some((piece) => piece.bytes === null)) return false;
+    for (const piece of wanted) {
       const from = Math.max(position, piece.start);
-      const to = Math.min(stop, piece.start + piece.bytes.length);
-      if (from < to) buffer.set(piece.bytes.subarray(from - piece.start, to - piece.start), offset + from - position);
+      const to = Math.min(stop, piece.end);
+      buffer.set(piece.bytes.subarray(from - piece.start, to - piece.start), offset + from - position);
+      if (to === piece.end && storeUnmapped) {
+        discard(piece.bytes.buffer);
+        piece.bytes = null;
+      }
     }
+    return true;
   }
 
   // Where the data chunk's bytes lie, by the chunk headers within `head`, the
