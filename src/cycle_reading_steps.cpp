@@ -208,7 +208,7 @@ std::vector<double> normalised_difference(const WaveData& wave, std::uint32_t fr
     mean /= span;
     std::transform(pairs.begin(), pairs.end(), pairs.begin(),
                    [mean](double pair) { return pair - mean; });
-    const std::size_t size = 2 * turns.re.size();
+    const std::size_t size = turns.pass_re.size();
     // Both parts in one transform: the window as the real part, the whole
     // span as the imaginary part.
     std::vector<double>& re = rows.re;

@@ -130,9 +130,11 @@ void group_passes(double* re, double* im, const TransformTurns& turns, double si
 } // namespace
 
 TransformTurns turns_for(std::size_t size) {
-    TransformTurns turns{std::vector<double>(size / 2), std::vector<double>(size / 2),
-                         bit_reverse_swaps(size), std::vector<double>(size),
+    TransformTurns turns{bit_reverse_swaps(size), std::vector<double>(size),
                          std::vector<double>(size)};
+    // All the turns, in the last pass's row.
+    double* const all_re = turns.pass_re.data() + size / 2;
+    double* const all_im = turns.pass_im.data() + size / 2;
     const std::size_t quarter = size / 4;
     for (std::size_t k = 0; k < size / 2; ++k) {
         // Past a quarter turn, the turn is that of the angle a quarter less,
@@ -154,14 +156,14 @@ TransformTurns turns_for(std::size_t size) {
             cosine = series_sin(angle);
             sine = series_cos(angle);
         }
-        turns.re[k] = past_quarter ? -sine : cosine;
-        turns.im[k] = -(past_quarter ? cosine : sine);
+        all_re[k] = past_quarter ? -sine : cosine;
+        all_im[k] = -(past_quarter ? cosine : sine);
     }
-    for (std::size_t half = 1; half < size; half <<= 1) {
+    for (std::size_t half = 1; half < size / 2; half <<= 1) {
         const std::size_t stride = size / (2 * half);
         for (std::size_t k = 0; k < half; ++k) {
-            turns.pass_re[half + k] = turns.re[k * stride];
-            turns.pass_im[half + k] = turns.im[k * stride];
+            turns.pass_re[half + k] = all_re[k * stride];
+            turns.pass_im[half + k] = all_im[k * stride];
         }
     }
     return turns;

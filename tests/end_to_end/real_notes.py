@@ -458,6 +458,15 @@ def least_lag(diff, start, window, low, high):
     return lag + parabola_bottom(values[lag - 1], values[lag], values[lag + 1]), lag
 
 
+def steady_part(samples, rate=RATE):
+    """(first, part): the first sample that sounds (louder than 64) and the
+    STEADY part after it; (None, []) in silence."""
+    first = next((k for k, v in enumerate(samples) if abs(v) > 64), None)
+    if first is None:
+        return None, []
+    return first, samples[first + int(STEADY[0] * rate):first + int(STEADY[1] * rate)]
+
+
 def reference_period(samples, nominal, rate=RATE):
     """The period of the wave's own repeat near `nominal` samples (the period
     that its key names), from its steady part: of the key's period, its half,
@@ -469,17 +478,17 @@ def reference_period(samples, nominal, rate=RATE):
     partials names), each the least-squares lag within 3 % of it; then
     that lag at 2, 4, 8... periods on the whole steady part, each bottom by a
     parabola, the longest over its multiple. 0 when the sound is too short."""
-    sound = [k for k, v in enumerate(samples) if abs(v) > 64]
-    if not sound:
+    first, steady = steady_part(samples, rate)
+    if first is None:
         return 0.0
-    first = sound[0]
-    x = [float(v) for v in samples[first + int(STEADY[0] * rate):first + int(STEADY[1] * rate)]]
+    x = [float(v) for v in steady]
     if len(x) < 6 * nominal:
         x = [float(v) for v in samples[first:]]
     diff = Differences(x)
     candidates = []
+    strong = partials(samples, nominal, rate)
     for multiple in (1 / 3, 1 / 2, 1, 2, 3):
-        if multiple < 1 and not a_part_sounds(samples, nominal, rate, multiple):
+        if multiple < 1 and not a_part_sounds(strong, multiple):
             continue
         guess = nominal * multiple
         low, high = int(guess * 0.97), int(math.ceil(guess * 1.03))
@@ -520,11 +529,10 @@ def partials(samples, nominal, rate=RATE):
         import numpy
     except ImportError:
         return []
-    sound = [k for k, v in enumerate(samples) if abs(v) > 64]
-    if not sound or not nominal:
+    first, steady = steady_part(samples, rate)
+    if first is None or not nominal:
         return []
-    first = sound[0]
-    x = numpy.array(samples[first + int(STEADY[0] * rate):first + int(STEADY[1] * rate)], dtype=float)
+    x = numpy.array(steady, dtype=float)
     if len(x) < 8 * nominal:
         return []
     pad = 8
@@ -557,13 +565,12 @@ def harmonic_period(samples, nominal, rate=RATE):
     return rate / hz
 
 
-def a_part_sounds(samples, nominal, rate, part):
-    """Whether the wave may repeat at `part` (1/2, 1/3) of the key's period
-    `nominal`: none of the key's partials that are no multiple of 1/part
+def a_part_sounds(strong, part):
+    """Whether the wave may repeat at `part` (1/2, 1/3) of the key's period,
+    by the key's `partials`: none of them that is no multiple of 1/part
     sounds (a loud second or third partial makes a wave repeat at a part of
     it, but a note that also sounds its odd partials does not repeat there).
-    True where the spectrum cannot tell."""
-    strong = partials(samples, nominal, rate)
+    True where the spectrum cannot tell (no partials)."""
     multiple = int(round(1 / part))
     return not strong or all(k % multiple == 0 for k, _, _ in strong)
 
